@@ -1,0 +1,30 @@
+#include "app/run_command.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "engine/content/scene_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+
+void AddRunOptions(CLI::App& command, RunOptions& options) {
+    command.add_option("scene", options.sceneFile, "Scene file (JSON)")->required()->check(CLI::ExistingFile);
+    command.add_option("--frames", options.frames, "Frames to run")->check(CLI::NonNegativeNumber);
+    command.add_option("--dt", options.frameTime, "Frame time in seconds")->check(CLI::PositiveNumber);
+    command.add_option("--seed", options.seed, "Seed of the random source");
+}
+
+int RunHeadless(const RunOptions& options) {
+    engine::Random::InitState(options.seed);
+    engine::Runtime runtime;
+    const engine::LoadResult loaded = runtime.sceneManager().LoadSceneFileNow(options.sceneFile);
+    if (!loaded.ok()) {
+        engine::Debug::LogError(loaded.error);
+        return 1;
+    }
+    runtime.RunFrames(options.frames, options.frameTime);
+    engine::Debug::Log(fmt::format("ran {} frames ({:.2f} s of game time)", options.frames,
+                                   options.frames * options.frameTime));
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+struct RunOptions {
+    std::string sceneFile;
+    int frames = 600;
+    double frameTime = 1.0 / 60.0;
+    std::uint64_t seed = 1;
+};
+
+void AddRunOptions(CLI::App& command, RunOptions& options);
+// Loads the scene file, runs it for the frames asked and returns the exit status: 0, or 1 when the
+// scene could not be loaded.
+int RunHeadless(const RunOptions& options);

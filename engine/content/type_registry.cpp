@@ -1,0 +1,115 @@
+#include "engine/content/type_registry.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "engine/content/value.h"
+
+namespace engine {
+namespace {
+
+struct Entry {
+    TypeInfo info;
+    bool merged = false;
+};
+
+struct Registry {
+    std::map<std::string, Entry> byName;
+    std::unordered_map<std::type_index, std::string> byType;
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+std::string ShortName(const std::string& name) {
+    const auto colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+// Registration order across files is unknown, so a derived type takes its base's members on first use.
+TypeInfo* Merged(Entry& entry) {
+    if (entry.merged) return &entry.info;
+    entry.merged = true;
+    TypeInfo& info = entry.info;
+    if (info.baseName.empty()) return &info;
+    auto it = registry().byName.find(info.baseName);
+    if (it == registry().byName.end()) return &info;
+    const TypeInfo* base = Merged(it->second);
+    auto toBase = info.toBase;
+    std::vector<FieldInfo> fields;
+    for (const FieldInfo& f : base->fields) {
+        if (info.FindField(f.name)) continue;  // the derived class re-declares it
+        FieldInfo adapted = f;
+        adapted.load = [toBase, load = f.load](void* o, const nlohmann::json& v, LoadContext& c) { load(toBase(o), v, c); };
+        adapted.copy = [toBase, copy = f.copy](void* t, const void* s) { copy(toBase(t), toBase(const_cast<void*>(s))); };
+        if (f.remap) adapted.remap = [toBase, remap = f.remap](void* o, const RemapContext& r) { remap(toBase(o), r); };
+        fields.push_back(std::move(adapted));
+    }
+    fields.insert(fields.end(), info.fields.begin(), info.fields.end());
+    info.fields = std::move(fields);
+    for (const OperationInfo& op : base->operations) {
+        if (info.FindOperation(op.name)) continue;
+        OperationInfo adapted = op;
+        adapted.invoke = [toBase, invoke = op.invoke](void* o, const Value& a) { invoke(toBase(o), a); };
+        info.operations.push_back(std::move(adapted));
+    }
+    return &info;
+}
+
+}  // namespace
+
+const char* ValueKindName(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::None: return "no argument";
+        case ValueKind::Bool: return "bool";
+        case ValueKind::Int: return "int";
+        case ValueKind::Float: return "float";
+        case ValueKind::String: return "string";
+        case ValueKind::Object: return "object";
+    }
+    return "?";
+}
+
+const FieldInfo* TypeInfo::FindField(const std::string& fieldName) const {
+    for (const auto& f : fields)
+        if (f.name == fieldName) return &f;
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::FindOperation(const std::string& operationName) const {
+    for (const auto& op : operations)
+        if (op.name == operationName) return &op;
+    return nullptr;
+}
+
+void TypeRegistry::Register(TypeInfo info) {
+    auto& r = registry();
+    info.name = ShortName(info.name);
+    info.baseName = ShortName(info.baseName);
+    r.byType[info.type] = info.name;
+    const std::string name = info.name;
+    r.byName[name] = Entry{std::move(info), false};
+}
+
+const TypeInfo* TypeRegistry::Find(const std::string& name) {
+    auto& r = registry();
+    auto it = r.byName.find(name);
+    return it == r.byName.end() ? nullptr : Merged(it->second);
+}
+
+const TypeInfo* TypeRegistry::FindByType(std::type_index type) {
+    auto& r = registry();
+    auto it = r.byType.find(type);
+    return it == r.byType.end() ? nullptr : Find(it->second);
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() {
+    std::vector<const TypeInfo*> all;
+    for (auto& [name, entry] : registry().byName) all.push_back(Merged(entry));
+    return all;
+}
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <variant>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+// The one argument a content-wired call may carry.
+using Value = std::variant<std::monostate, bool, int, float, std::string, Ref<Object>>;
+
+enum class ValueKind { None, Bool, Int, Float, String, Object };
+
+const char* ValueKindName(ValueKind kind);
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include "engine/media/media.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/content/reflect.h"
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+bool AudioSource::pause = false;
+
+void AudioSource::Awake() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() { playing_ = false; }
+
+void AudioSource::Play() {
+    playing_ = true;
+    paused_ = false;
+    ++playCount_;
+}
+
+void AudioSource::Stop() {
+    playing_ = false;
+    paused_ = false;
+}
+
+void AudioSource::Pause() { paused_ = true; }
+void AudioSource::UnPause() { paused_ = false; }
+
+void AudioSource::PlayOneShot(const std::string& oneShotClip) {
+    oneShot = oneShotClip;
+    ++oneShotCount;
+}
+
+bool Animator::GetBool(const std::string& parameter) const {
+    auto it = parameters_.find(parameter);
+    return it != parameters_.end() && it->second;
+}
+
+int Animator::TriggerCount(const std::string& parameter) const {
+    auto it = triggers_.find(parameter);
+    return it == triggers_.end() ? 0 : it->second;
+}
+
+namespace {
+
+Camera* BestCamera(GameObject* object, Camera* best) {
+    if (!object->activeInHierarchy()) return best;
+    for (Camera* c : object->GetComponents<Camera>())
+        if (c->enabled() && (!best || c->depth >= best->depth)) best = c;
+    for (const auto& child : object->children()) best = BestCamera(child.get(), best);
+    return best;
+}
+
+}  // namespace
+
+Camera* Camera::Active() {
+    Runtime& rt = Runtime::Current();
+    Camera* best = nullptr;
+    for (Scene* scene : {rt.activeScene(), rt.persistentScene()})
+        for (GameObject* root : scene->GetRootGameObjects()) best = BestCamera(root, best);
+    return best;
+}
+
+void OrbitCamera::Orbit(float yawDelta, float pitchDelta) {
+    yawDegrees += yawDelta;
+    pitchDegrees = std::clamp(pitchDegrees + pitchDelta, -10.0f, 80.0f);
+}
+
+void OrbitCamera::LateUpdate() {
+    Transform* follow = Follow.Get();
+    if (!follow) return;
+    const glm::quat around = glm::angleAxis(glm::radians(yawDegrees), glm::vec3(0, 1, 0)) *
+                             glm::angleAxis(glm::radians(pitchDegrees), glm::vec3(1, 0, 0));
+    const glm::vec3 offset = follow->rotation() * (around * glm::vec3(0, 0, -distance));
+    transform()->SetPosition(follow->position() + offset + glm::vec3(0, height, 0));
+    Transform* target = LookAt.Get() ? LookAt.Get() : follow;
+    transform()->LookAt(target->position());
+}
+
+template <>
+struct EnumNames<MeshRenderer::Primitive> {
+    static constexpr std::pair<const char*, MeshRenderer::Primitive> names[] = {
+        {"Box", MeshRenderer::Primitive::Box},         {"Cylinder", MeshRenderer::Primitive::Cylinder},
+        {"Sphere", MeshRenderer::Primitive::Sphere},   {"Capsule", MeshRenderer::Primitive::Capsule},
+        {"Plane", MeshRenderer::Primitive::Plane},     {"Quad", MeshRenderer::Primitive::Quad}};
+    static constexpr int count = 6;
+};
+
+}  // namespace engine
+
+RAILDUTY_COMPONENT(engine::AudioSource, FIELD(clip), FIELD(playOnAwake), FIELD(loop), FIELD(volume), FIELD(pitch),
+                   FIELD(spatialBlend), OPERATION_OF(Play, void (engine::AudioSource::*)()),
+                   OPERATION(Stop), OPERATION(Pause), OPERATION(UnPause), OPERATION(PlayOneShot));
+RAILDUTY_COMPONENT(engine::Animator, FIELD(initialParameters), OPERATION(SetBoolOn), OPERATION(SetBoolOff),
+                   OPERATION(ToggleBool), OPERATION(SetTrigger));
+RAILDUTY_COMPONENT(engine::ParticleSystem, FIELD(playOnAwake), FIELD(emissionRate), FIELD(color),
+                   FIELD(startSize), FIELD(startSpeed), FIELD(lifetime), OPERATION(Play), OPERATION(Stop));
+RAILDUTY_COMPONENT(engine::Light, FIELD(color), FIELD(intensity), FIELD(range), FIELD(spot));
+RAILDUTY_COMPONENT(engine::Rigidbody, FIELD(isKinematic), FIELD(useGravity), FIELD(mass), OPERATION(SetKinematic));
+RAILDUTY_COMPONENT(engine::Camera, FIELD(fieldOfView), FIELD(nearClipPlane), FIELD(farClipPlane), FIELD(depth),
+                   FIELD(backgroundColor));
+RAILDUTY_BEHAVIOUR(engine::OrbitCamera, FIELD(Follow), FIELD(LookAt), FIELD(distance), FIELD(height),
+                   FIELD(yawDegrees), FIELD(pitchDegrees));
+RAILDUTY_COMPONENT(engine::MeshRenderer, FIELD(primitive), FIELD(size), FIELD(offset), FIELD(color), FIELD(emissive));
+RAILDUTY_COMPONENT(engine::TextMesh, FIELD(text), FIELD(color), FIELD(characterSize), FIELD(offset));

@@ -1,0 +1,26 @@
+#pragma once
+#include <vector>
+
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+class Collider;
+
+// The runtime's side of the trigger physics: keeps each live collider's proxy in step with its
+// Transform and turns the world's events into OnTriggerEnter/Stay/Exit of the behaviours on both
+// objects of a pair (at least one of them a trigger).
+class PhysicsScene {
+public:
+    void Add(Collider* collider);
+    void Remove(Collider* collider);
+    void Step();  // one fixed step: shapes, overlap search, dispatch
+    physics::PhysicsWorld& world() { return world_; }
+    const std::vector<Collider*>& colliders() const { return colliders_; }
+
+private:
+    physics::PhysicsWorld world_;
+    std::vector<Collider*> colliders_;
+};
+
+}  // namespace engine

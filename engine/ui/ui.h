@@ -1,0 +1,106 @@
+#pragma once
+// Stand-ins for the engine's user-interface controls. Behaviours set their state; the desktop
+// front end draws them at their rect placements and turns clicks and drags into their events.
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/content/configured_event.h"
+#include "engine/core/component.h"
+
+namespace engine {
+
+// Where a control sits on screen, in the layout's reference pixels (1280 x 720, landscape). The
+// anchors are fractions of the parent rect; the offsets are pixels from the anchored rectangle.
+class RectPlacement final : public Component {
+public:
+    glm::vec2 anchorMin{0.5f, 0.5f};
+    glm::vec2 anchorMax{0.5f, 0.5f};
+    glm::vec2 pivot{0.5f, 0.5f};
+    glm::vec2 anchoredPosition{0.0f};  // pivot offset from the anchors, pixels, y up
+    glm::vec2 sizeDelta{100.0f, 30.0f};
+
+    struct Rect {
+        float x, y, width, height;  // pixels from the bottom left
+        bool Contains(glm::vec2 point) const {
+            return point.x >= x && point.x <= x + width && point.y >= y && point.y <= y + height;
+        }
+    };
+    // The rectangle within a parent rectangle.
+    Rect Resolve(const Rect& parent) const;
+    // The rectangle on a canvas of the reference size, walking the parents' placements.
+    Rect ScreenRect(float canvasWidth = 1280.0f, float canvasHeight = 720.0f) const;
+};
+
+// The root of a UI layout.
+class Canvas final : public Component {
+public:
+    glm::vec2 referenceResolution{1280.0f, 720.0f};
+    int sortingOrder = 0;
+};
+
+class Text final : public Component {
+public:
+    std::string text;
+    int fontSize = 24;
+    glm::vec4 color{1.0f};
+    enum class Alignment { Left, Center, Right };
+    Alignment alignment = Alignment::Center;
+};
+
+// A sprite is a named colour ("#rrggbb"), a colour name or a small PNG of the content.
+class Image final : public Component {
+public:
+    std::string sprite;
+    glm::vec4 color{1.0f};
+    float fillAmount = 1.0f;
+};
+
+class Button final : public Component {
+public:
+    bool interactable = true;
+    ConfiguredEvent onClick;
+    // A press as the player makes it: nothing happens when the button is not interactable.
+    void Press();
+};
+
+class Slider final : public Component {
+public:
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    bool wholeNumbers = false;
+    bool vertical = true;  // cab levers move up and down
+    bool interactable = true;
+    ConfiguredEvent onValueChanged;  // passes the new value to dynamic calls
+
+    float value() const { return value_; }
+    void SetValue(float v);               // clamps, and raises onValueChanged on a change
+    void SetValueWithoutNotify(float v);  // clamps only
+    float normalizedValue() const;
+
+private:
+    RAILDUTY_REFLECT(Slider);
+    float value_ = 0.0f;
+};
+
+class Dropdown final : public Component {
+public:
+    std::vector<std::string> options;
+    bool interactable = true;
+    ConfiguredEvent onValueChanged;  // passes the new index to dynamic calls
+
+    int value() const { return value_; }
+    void SetValue(int index);  // clamps to the options, raises onValueChanged on a change
+    void SetValueWithoutNotify(int index);
+    void ClearOptions() { options.clear(); value_ = 0; }
+    void AddOptions(const std::vector<std::string>& more) { options.insert(options.end(), more.begin(), more.end()); }
+    void RefreshShownValue() {}
+
+private:
+    RAILDUTY_REFLECT(Dropdown);
+    int value_ = 0;
+};
+
+}  // namespace engine
