@@ -13,10 +13,18 @@ void AddRunOptions(CLI::App& command, RunOptions& options) {
     command.add_option("--frames", options.frames, "Frames to run")->check(CLI::NonNegativeNumber);
     command.add_option("--dt", options.frameTime, "Frame time in seconds")->check(CLI::PositiveNumber);
     command.add_option("--seed", options.seed, "Seed of the random source");
+    command.add_option("--data-dir", options.services.dataDir, "Directory of the stored progress");
 }
 
 int RunHeadless(const RunOptions& options) {
     engine::Random::InitState(options.seed);
+    if (const std::string error = StartServices(options.services); !error.empty()) {
+        engine::Debug::LogError(error);
+        return 1;
+    }
+    struct StopOnExit {
+        ~StopOnExit() { StopServices(); }
+    } stop;
     engine::Runtime runtime;
     const engine::LoadResult loaded = runtime.sceneManager().LoadSceneFileNow(options.sceneFile);
     if (!loaded.ok()) {

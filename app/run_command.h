@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/game_services.h"
+
 namespace CLI {
 class App;
 }
@@ -11,6 +13,7 @@ struct RunOptions {
     int frames = 600;
     double frameTime = 1.0 / 60.0;
     std::uint64_t seed = 1;
+    ServiceOptions services;
 };
 
 void AddRunOptions(CLI::App& command, RunOptions& options);

@@ -17,7 +17,8 @@ function(railduty_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   include(GoogleTest)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "RAILDUTY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT
+                         "RAILDUTY_SOURCE_DIR=${PROJECT_SOURCE_DIR};RAILDUTY_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
 endfunction()
 
 # railduty_bench(NAME SOURCES ... DEPS ...): a Google Benchmark executable.

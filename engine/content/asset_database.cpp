@@ -23,21 +23,18 @@ std::string NormaliseKey(std::string path) {
     return path;
 }
 
-bool ReadDocument(const std::filesystem::path& file, const std::string& shownName, json& out, LoadContext& context) {
+// The reason the file cannot be used, or nothing.
+std::string ReadDocument(const std::filesystem::path& file, const std::string& shownName, json& out) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        context.Error("missing asset \"" + shownName + "\" (looked for " + file.string() + ")");
-        return false;
-    }
+    if (!in) return "missing asset \"" + shownName + "\" (looked for " + file.string() + ")";
     std::stringstream text;
     text << in.rdbuf();
     try {
         out = json::parse(text.str());
     } catch (const json::parse_error& e) {
-        context.Error("malformed JSON in " + file.string() + ": " + e.what());
-        return false;
+        return "malformed JSON in " + file.string() + ": " + e.what();
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -77,11 +74,12 @@ Object* AssetDatabase::Load(const std::string& assetPath, LoadContext& context) 
     }
     const std::filesystem::path file = Resolve(key);
     json document;
-    LoadContext own(file.string(), this);
-    if (!ReadDocument(file, key, document, own)) {
-        context.AddErrors(own.errors());
+    // Reported where the reference is, so the message names the referring file, object and field.
+    if (std::string problem = ReadDocument(file, key, document); !problem.empty()) {
+        context.Error(problem);
         return nullptr;
     }
+    LoadContext own(file.string(), this);
     Object* built = Build(key, document, own);
     if (!own.ok()) context.AddErrors(own.errors());
     return built;

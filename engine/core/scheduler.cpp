@@ -79,6 +79,11 @@ Routine::WaitAwaiter until(std::function<bool()> ready) {
 
 // --- Scheduler -------------------------------------------------------------------------------
 
+namespace {
+// Frame times such as 1/60 do not add up exactly; a wait of 0.5 s must end on the 30th frame.
+constexpr double kClockSlack = 1e-7;
+}  // namespace
+
 Scheduler::~Scheduler() { Clear(); }
 
 void Scheduler::Clear() {
@@ -160,8 +165,8 @@ bool Scheduler::Ready(const RoutineTask& task) const {
     const auto& w = task.wait;
     switch (w.kind) {
         case WaitCondition::Kind::NextFrame: return Time::frameCount() > task.suspendedFrame;
-        case WaitCondition::Kind::ScaledTime: return Time::timeAsDouble() >= w.until;
-        case WaitCondition::Kind::RealTime: return Time::realtimeSinceStartup() >= w.until;
+        case WaitCondition::Kind::ScaledTime: return Time::timeAsDouble() + kClockSlack >= w.until;
+        case WaitCondition::Kind::RealTime: return Time::realtimeSinceStartup() + kClockSlack >= w.until;
         case WaitCondition::Kind::Predicate: return !w.ready || w.ready();
         case WaitCondition::Kind::Operation: return !w.operation || w.operation->isDone();
     }
@@ -170,7 +175,7 @@ bool Scheduler::Ready(const RoutineTask& task) const {
 
 void Scheduler::Step() {
     // Timed calls first, earliest due first; a call added now waits at least until the next step.
-    const double now = Time::timeAsDouble();
+    const double now = Time::timeAsDouble() + kClockSlack;
     std::vector<std::size_t> due;
     for (std::size_t i = 0; i < timedCalls_.size(); ++i)
         if (!timedCalls_[i].cancelled && timedCalls_[i].due <= now) due.push_back(i);

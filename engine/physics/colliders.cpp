@@ -55,12 +55,16 @@ void PhysicsScene::Remove(Collider* collider) {
     std::erase(colliders_, collider);
 }
 
-void PhysicsScene::Step() {
+void PhysicsScene::SyncTransforms() {
     for (Collider* c : colliders_) {
         world_.SetShape(c->proxy_, c->WorldShape());
         world_.SetTrigger(c->proxy_, c->isTrigger);
         world_.SetLayer(c->proxy_, c->gameObject()->layer);
     }
+}
+
+void PhysicsScene::Step() {
+    SyncTransforms();
     // Callbacks may enable or disable colliders; the event list stays valid while we walk it.
     const std::vector<physics::TriggerEvent> events = world_.Step();
     for (const physics::TriggerEvent& e : events) {
@@ -91,6 +95,7 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
                       std::uint32_t layerMask) {
     physics::RaycastFilter filter;
     filter.layerMask = layerMask;
+    Runtime::Current().physics().SyncTransforms();
     auto result = Runtime::Current().physics().world().Raycast(origin, direction, maxDistance, filter);
     if (!result) return false;
     hit.collider = ColliderOf(result->userId);

@@ -1,0 +1,34 @@
+#include "engine/audio/desktop_audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::audio {
+namespace {
+
+constexpr std::size_t kSilentChunkFrames = 2048;
+// A stall longer than any clip ends every one-shot anyway; no need to mix more than this.
+constexpr double kMaxSilentSeconds = 5.0;
+
+}  // namespace
+
+DesktopAudio::DesktopAudio(MixerSettings settings)
+    : clips_(ClipLibrary::Synthesised(settings.sampleRate)), mixer_(settings), output_(mixer_) {}
+
+bool DesktopAudio::Start() { return output_.Open(); }
+
+std::vector<EndedVoice> DesktopAudio::Update(std::span<const VoiceState> voices, bool paused, double realSeconds) {
+    mixer_.Publish(voices, paused);
+    if (!output_.IsOpen() && std::isfinite(realSeconds) && realSeconds > 0.0) {
+        owedFrames_ += std::min(realSeconds, kMaxSilentSeconds) * mixer_.SampleRate();
+        scratch_.resize(kSilentChunkFrames * Mixer::kChannels);
+        while (owedFrames_ >= 1.0) {
+            const auto frames = std::min<std::size_t>(kSilentChunkFrames, static_cast<std::size_t>(owedFrames_));
+            mixer_.Mix(scratch_.data(), frames);
+            owedFrames_ -= static_cast<double>(frames);
+        }
+    }
+    return mixer_.TakeEnded();
+}
+
+}  // namespace engine::audio

@@ -1,0 +1,147 @@
+#include "platform/web/web_request.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "engine/core/main_thread.h"
+
+namespace platform {
+namespace {
+
+struct Outcome {
+    std::string error;
+    long responseCode = 0;
+};
+
+struct Worker {
+    std::thread thread;
+    std::atomic<bool> finished{false};
+};
+
+// Owns the worker threads so that none outlives the process's static objects.
+class Workers {
+public:
+    ~Workers() { AbortAll(); }
+
+    std::atomic<bool>& aborting() { return aborting_; }
+
+    void Start(std::function<void()> work) {
+        std::lock_guard lock(mutex_);
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if ((*it)->finished) {
+                (*it)->thread.join();
+                it = workers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto worker = std::make_unique<Worker>();
+        Worker* raw = worker.get();
+        raw->thread = std::thread([raw, work = std::move(work)] {
+            work();
+            raw->finished = true;
+        });
+        workers_.push_back(std::move(worker));
+    }
+
+    void AbortAll() {
+        std::list<std::unique_ptr<Worker>> running;
+        {
+            std::lock_guard lock(mutex_);
+            aborting_ = true;
+            running.swap(workers_);
+        }
+        for (auto& worker : running) worker->thread.join();
+        aborting_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::list<std::unique_ptr<Worker>> workers_;
+    std::atomic<bool> aborting_{false};
+};
+
+Workers& TheWorkers() {
+    static Workers workers;
+    return workers;
+}
+
+size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
+
+int CheckAbort(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+Outcome Transfer(const std::string& url, const WebRequestOptions& options, std::atomic<bool>& aborting) {
+    CURL* curl = curl_easy_init();
+    if (!curl) return {"cannot start a web transfer", 0};
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    // Worker threads must not have libcurl install signal handlers or raise SIGALRM.
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 8L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "railduty");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckAbort);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &aborting);
+    if (options.proxy) curl_easy_setopt(curl, CURLOPT_PROXY, options.proxy->c_str());
+
+    Outcome outcome;
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
+    if (rc != CURLE_OK) {
+        outcome.error = *errorBuffer ? errorBuffer : curl_easy_strerror(rc);
+    } else if (outcome.responseCode >= 400) {
+        outcome.error = "HTTP error " + std::to_string(outcome.responseCode);
+    }
+    curl_easy_cleanup(curl);
+    return outcome;
+}
+
+}  // namespace
+
+struct WebRequestAccess {
+    static std::shared_ptr<WebRequest> Make(std::string url) {
+        return std::make_shared<WebRequest>(WebRequest::Token{}, std::move(url));
+    }
+    // The outcome is applied where the request's state lives: on the main thread.
+    static void Finish(const std::shared_ptr<WebRequest>& request, Outcome outcome) {
+        engine::MainThread::Post([request, outcome = std::move(outcome)]() mutable {
+            request->error_ = std::move(outcome.error);
+            request->responseCode_ = outcome.responseCode;
+            request->Complete();
+        });
+    }
+};
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url, WebRequestOptions options) {
+    static std::once_flag curlReady;
+    // Not thread-safe in libcurl: done once, from the first caller, before any worker exists.
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    auto request = WebRequestAccess::Make(std::move(url));
+    Workers& workers = TheWorkers();
+    try {
+        workers.Start([request, options = std::move(options), &workers] {
+            WebRequestAccess::Finish(request, Transfer(request->url(), options, workers.aborting()));
+        });
+    } catch (const std::system_error& e) {
+        WebRequestAccess::Finish(request, {std::string("cannot start a web request thread: ") + e.what(), 0});
+    }
+    return request;
+}
+
+void WebRequest::AbortAll() { TheWorkers().AbortAll(); }
+
+}  // namespace platform

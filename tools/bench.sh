@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark (optimised build), printing medians of five runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+tools/build.sh -DRAILDUTY_BUILD_BENCH=ON
+for b in $(find build/bench -type f -executable -name '*bench*' | sort); do
+  echo "== $b"
+  "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+done
