@@ -1,9 +1,12 @@
 #pragma once
 // Stand-ins for the engine's media components. They hold the state that behaviours drive; the
 // desktop front end shows and plays it (drawing, mixing), and headless runs simply keep it.
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -147,6 +150,20 @@ public:
     glm::vec3 offset{0.0f};  // local
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
     bool emissive = false;  // lamps: drawn at full brightness
+};
+
+// A piece of track the front end draws as rails on sleepers: implemented by the game's track
+// pieces, found with GetComponents<TrackDrawable>().
+class TrackDrawable {
+public:
+    struct Point {
+        glm::vec3 position;
+        glm::quat rotation;  // forward along the track, up out of the bed
+    };
+    virtual ~TrackDrawable() = default;
+    // Changes whenever the points change, so the front end rebuilds its geometry only then.
+    virtual std::uint64_t TrackVersion() const = 0;
+    virtual void TrackPoints(std::vector<Point>& out) const = 0;  // world space, in order
 };
 
 // Text in the world (the number on a speed board).

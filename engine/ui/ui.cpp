@@ -76,6 +76,8 @@ RAILDUTY_COMPONENT(engine::Text, FIELD(text), FIELD(fontSize), FIELD(color), FIE
 RAILDUTY_COMPONENT(engine::Image, FIELD(sprite), FIELD(color), FIELD(fillAmount));
 RAILDUTY_COMPONENT(engine::Button, FIELD(interactable), FIELD(onClick), OPERATION(Press));
 RAILDUTY_COMPONENT(engine::Slider, FIELD(minValue), FIELD(maxValue), FIELD(wholeNumbers), FIELD(vertical),
-                   FIELD(interactable), FIELD(onValueChanged), FIELD_AS("value", value_), OPERATION(SetValue));
+                   FIELD(interactable), FIELD(onValueChanged), FIELD_AS("value", value_), OPERATION(SetValue),
+                   OPERATION(Nudge));
 RAILDUTY_COMPONENT(engine::Dropdown, FIELD(options), FIELD(interactable), FIELD(onValueChanged),
                    FIELD_AS("value", value_), OPERATION(SetValue));
+RAILDUTY_COMPONENT(engine::KeyboardShortcut, FIELD(key), FIELD(description), FIELD(whileHeld), FIELD(onPress));

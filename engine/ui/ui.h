@@ -78,6 +78,7 @@ public:
     float value() const { return value_; }
     void SetValue(float v);               // clamps, and raises onValueChanged on a change
     void SetValueWithoutNotify(float v);  // clamps only
+    void Nudge(float delta) { SetValue(value_ + delta); }  // a key held on a lever
     float normalizedValue() const;
 
 private:
@@ -101,6 +102,17 @@ public:
 private:
     RAILDUTY_REFLECT(Dropdown);
     int value_ = 0;
+};
+
+// A key of the desktop keyboard wired like a button: the front end runs `onPress` when the key
+// goes down (every frame while it is held, when `whileHeld`). `description` is what the help
+// overlay shows. Key names are SDL's ("W", "Space", "Left Shift", "F1", ...).
+class KeyboardShortcut final : public Component {
+public:
+    std::string key;
+    std::string description;
+    bool whileHeld = false;
+    ConfiguredEvent onPress;
 };
 
 }  // namespace engine
