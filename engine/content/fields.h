@@ -2,6 +2,8 @@
 // Codecs for editor-set fields: how each field type reads from content and how its references
 // are remapped in a template copy. A class lists its fields once with FIELD(name); the type of the
 // member picks the codec.
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -68,6 +70,13 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Load(const nlohmann::json& value, T& out, LoadContext& context) {
         if (!value.is_number_integer()) return context.Error("expected a whole number, got " + JsonTypeName(value));
+        // Out of range would wrap silently (a price of 2^32 reads as 0); refuse it instead.
+        const bool fits = value.is_number_unsigned()
+                              ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                              : value.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                                    (std::is_unsigned_v<T> ||
+                                     value.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max()));
+        if (!fits) return context.Error("the number " + value.dump() + " does not fit the field");
         out = value.get<T>();
     }
     static void Remap(T&, const RemapContext&) {}

@@ -111,6 +111,8 @@ TEST(Content, BadContentGivesOneClearErrorNamingFileObjectAndField) {
         {"unknown field", obj(R"({"type": "Lamp", "brightness": 3})"), {"Yard/Post", "Lamp", "unknown field \"brightness\""}},
         {"wrong value type", obj(R"({"type": "Lamp", "switches": "three"})"),
          {"Yard/Post", "Lamp.switches", "expected a whole number, got a string"}},
+        {"whole number out of range", obj(R"({"type": "Lamp", "switches": 4294967296})"),
+         {"Lamp.switches", "the number 4294967296 does not fit the field"}},
         {"dangling reference", obj(R"({"type": "Wiring", "target": {"ref": "#nowhere"}})"),
          {"Yard/Post", "Wiring.target", "#nowhere points at no object"}},
         {"missing asset", obj(R"({"type": "Wiring", "target": {"asset": "templates/none.json"}})"),

@@ -1,0 +1,5 @@
+#include "game/progress/CoachProfile.h"
+
+#include "engine/content/reflect.h"
+
+RAILDUTY_DATA_ASSET(CoachProfile, FIELD(coachTemplates));

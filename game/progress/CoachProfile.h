@@ -1,0 +1,16 @@
+#pragma once
+#include <vector>
+
+#include "engine/content/data_asset.h"
+#include "engine/core/game_object.h"
+
+// One coach set of custom mode, first coach first. Its position in custom mode's list is the
+// coach index that the unlock array, the garage statistics and the coach picker share.
+class CoachProfile final : public engine::DataAsset {
+public:
+    static constexpr const char* kDefaultAssetName = "CoachProfile";
+    static constexpr const char* kCreateMenuName = "Zelk Games/CoachProfile";
+    static constexpr int kCreateMenuOrder = 5;
+
+    std::vector<engine::Ref<engine::GameObject>> coachTemplates;
+};

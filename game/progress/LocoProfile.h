@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/content/data_asset.h"
+#include "engine/core/game_object.h"
+
+// One locomotive of custom mode. Its position in custom mode's list is the locomotive index that
+// the unlock array, the garage statistics and the locomotive picker share.
+class LocoProfile final : public engine::DataAsset {
+public:
+    static constexpr const char* kDefaultAssetName = "LocoProfile";
+    static constexpr const char* kCreateMenuName = "Zelk Games/LocoProfile";
+    static constexpr int kCreateMenuOrder = 4;
+
+    engine::Ref<engine::GameObject> locomotiveTemplate;
+};
