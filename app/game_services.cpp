@@ -1,6 +1,7 @@
 #include "app/game_services.h"
 
 #include "engine/core/log.h"
+#include "platform/ads/ad_network.h"
 #include "platform/os/screen.h"
 #include "platform/settings/settings.h"
 #include "platform/stores/stores.h"
@@ -13,6 +14,21 @@ std::string StartServices(const ServiceOptions& options) {
     platform::SettingsResult settings = platform::LoadDefaultSettings(options.contentDir);
     if (!settings.ok()) return settings.message;
     platform::Settings::Install(*settings.settings);
+
+    const auto& network = settings.settings->adNetwork;
+    platform::ads::NetworkConfig ads;
+    ads.fill = network.fill;
+    ads.seed = options.seed;
+    ads.loadLatencySeconds = static_cast<float>(network.loadLatencySeconds);
+    ads.adDurationSeconds = static_cast<float>(network.adDurationSeconds);
+    ads.deviceId = settings.settings->ads.testDeviceId;
+    switch (network.viewerAction) {
+        case platform::AdViewerAction::Watch: ads.viewer = platform::ads::ViewerAction::WatchToEnd; break;
+        case platform::AdViewerAction::CloseEarly: ads.viewer = platform::ads::ViewerAction::CloseBeforeReward; break;
+        case platform::AdViewerAction::FailToShow: ads.viewer = platform::ads::ViewerAction::FailToShow; break;
+    }
+    if (options.interactiveAds) ads.viewer = platform::ads::ViewerAction::Interactive;
+    platform::ads::AdNetwork::Reset(ads);
     return {};
 }
 

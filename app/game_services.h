@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,6 +9,9 @@
 struct ServiceOptions {
     std::optional<std::filesystem::path> dataDir;  // --data-dir; else $RAILDUTY_DATA_DIR, else XDG
     std::filesystem::path contentDir = "content";
+    // The desktop lets the player close ads; headless runs use the viewer of the settings.
+    bool interactiveAds = false;
+    std::uint64_t seed = 1;
 };
 
 std::string StartServices(const ServiceOptions& options);

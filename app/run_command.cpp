@@ -18,7 +18,9 @@ void AddRunOptions(CLI::App& command, RunOptions& options) {
 
 int RunHeadless(const RunOptions& options) {
     engine::Random::InitState(options.seed);
-    if (const std::string error = StartServices(options.services); !error.empty()) {
+    ServiceOptions services = options.services;
+    services.seed = options.seed;
+    if (const std::string error = StartServices(services); !error.empty()) {
         engine::Debug::LogError(error);
         return 1;
     }

@@ -63,9 +63,8 @@ public:
     // The raw pointer as stored, without the liveness test; only for remapping copies.
     T* Unchecked() const { return ptr_; }
 
+    // Comparing with a pointer or nullptr goes through the conversion to T*.
     bool operator==(const Ref& other) const { return Get() == other.Get(); }
-    bool operator==(const T* other) const { return Get() == other; }
-    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
 
 private:
     static ObjectId IdOf(T* target) {

@@ -1,0 +1,172 @@
+#include "game/ads/AdsController.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "engine/content/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "game/ads/ad_network_ticker.h"
+#include "game/ads/rewarded_placement.h"
+#include "platform/os/screen.h"
+#include "platform/settings/settings.h"
+
+using namespace platform::ads;
+
+engine::Ref<AdsController> AdsController::instance;
+bool AdsController::_isInitialized = false;
+
+namespace {
+
+const platform::Settings::Ads& AdSettings() { return platform::Settings::Current().ads; }
+
+// The service logs only what an ad earned; it takes no action on the other events (a closed or
+// failed ad waits for the next load), but they stay wired so that every event has its handler.
+void WireEvents(FullScreenAd& ad) {
+    ad.OnPaid += [kind = ad.Kind()](const AdValue& value) {
+        // "Interstitial ad paid 1500 USD.": the value in millionths of the currency.
+        engine::Debug::Log(fmt::format("{} ad paid {} {}.", kind, value.valueMicros, value.currencyCode));
+    };
+    ad.OnImpressionRecorded += [] {};
+    ad.OnClicked += [] {};
+    ad.OnOpened += [] {};
+    ad.OnClosed += [] {};
+    ad.OnFailedToOpen += [](const AdError&) {};
+}
+
+void LogResponse(const FullScreenAd* ad) {
+    if (!ad) return;
+    if (const auto info = ad->GetResponseInfo()) engine::Debug::Log(info->ToString());
+}
+
+// The placement is looked up when custom mode is due, not when the ad was shown: the menu that
+// asked may be gone by the time the reward comes.
+void OpenCustomMode() {
+    if (IRewardedPlacement* placement = IRewardedPlacement::instance.Get())
+        placement->CustomModeEvent().Invoke();
+}
+
+}  // namespace
+
+void AdsController::Awake() {
+    platform::Screen::SetSleepTimeout(platform::SleepTimeout::NeverSleep);
+    if (instance) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    engine::DontDestroyOnLoad(gameObject());
+    adservice::EnsureAdNetworkTicking();
+}
+
+void AdsController::Start() {
+    // A second copy is only destroyed at the end of its first frame; its Start still comes.
+    if (instance.Get() != this || _isInitialized) return;
+
+    AdNetwork::SetPauseAppWhileAdShown(true);
+    AdNetwork::SetRaiseEventsOnMainThread(true);
+    AdNetwork::SetRequestConfiguration({{std::string(kSimulatorDeviceId), AdSettings().testDeviceId}});
+
+    engine::Debug::Log(fmt::format("{} Initializing.", AdNetwork::kProductName));
+    AdNetwork::Initialize([](std::optional<InitializationStatus> status) {
+        if (!status) return;
+        for (const auto& [name, adapter] : status->AdapterStatusMap())
+            engine::Debug::Log(fmt::format("Adapter {0} is {1}", name, adapter.initializationState));
+        _isInitialized = true;
+    });
+}
+
+void AdsController::OnDestroy() {
+    // The single instance lives until the game quits; its end gives the desktop its setting back.
+    if (instance.Get() == this) platform::Screen::SetSleepTimeout(platform::SleepTimeout::SystemSetting);
+}
+
+// --- interstitial ---
+
+void AdsController::LoadAd() {
+    if (_interstitialAd) DestroyAd();
+    engine::Ref<AdsController> self(this);
+    InterstitialAd::Load(AdSettings().interstitialUnitId, AdRequest{},
+                         [self](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
+                             if (!ad || error) return;
+                             if (!self) {
+                                 ad->Destroy();
+                                 return;
+                             }
+                             self->_interstitialAd = std::move(ad);
+                             WireEvents(*self->_interstitialAd);
+                         });
+}
+
+void AdsController::ShowAd() {
+    if (_interstitialAd && _interstitialAd->CanShowAd()) _interstitialAd->Show();
+}
+
+void AdsController::DestroyAd() {
+    if (!_interstitialAd) return;
+    _interstitialAd->Destroy();
+    _interstitialAd.reset();
+}
+
+void AdsController::LogResponseInfo() { LogResponse(_interstitialAd.get()); }
+
+// --- rewarded ---
+
+void AdsController::LoadRewardAd() {
+    if (_rewardedAd) DestroyRewardAd();
+    engine::Debug::Log("Loading rewarded ad.");
+    engine::Ref<AdsController> self(this);
+    RewardedAd::Load(AdSettings().rewardedUnitId, AdRequest{},
+                     [self](std::shared_ptr<RewardedAd> ad, std::optional<AdError> error) {
+                         if (!self) {
+                             if (ad) ad->Destroy();
+                             return;
+                         }
+                         if (error) {
+                             engine::Debug::LogError("Rewarded ad failed to load an ad with error : " +
+                                                     error->ToString());
+                             return;
+                         }
+                         if (!ad) {
+                             engine::Debug::LogError(
+                                 "Unexpected error: Rewarded load event fired with null ad and null error.");
+                             return;
+                         }
+                         const auto info = ad->GetResponseInfo();
+                         engine::Debug::Log("Rewarded ad loaded with response : " +
+                                            (info ? info->ToString() : std::string()));
+                         self->_rewardedAd = std::move(ad);
+                         WireEvents(*self->_rewardedAd);
+                     });
+}
+
+void AdsController::ShowRewardAd() {
+    if (!_rewardedAd || !_rewardedAd->CanShowAd()) {
+        OpenCustomMode();
+        return;
+    }
+    _rewardedAd->Show([](const Reward&) { OpenCustomMode(); });
+}
+
+void AdsController::DestroyRewardAd() {
+    if (!_rewardedAd) return;
+    _rewardedAd->Destroy();
+    _rewardedAd.reset();
+}
+
+void AdsController::LogRewardResponseInfo() { LogResponse(_rewardedAd.get()); }
+
+// --- inspector ---
+
+void AdsController::OpenAdInspector() {
+    engine::Debug::Log("Opening ad Inspector.");
+    AdNetwork::OpenAdInspector([](std::optional<AdError> error) {
+        if (error) engine::Debug::Log("Ad Inspector failed to open with error: " + error->ToString());
+    });
+}
+
+RAILDUTY_BEHAVIOUR(AdsController,
+    OPERATION(LoadAd), OPERATION(ShowAd), OPERATION(DestroyAd), OPERATION(LogResponseInfo),
+    OPERATION(LoadRewardAd), OPERATION(ShowRewardAd), OPERATION(DestroyRewardAd),
+    OPERATION(LogRewardResponseInfo), OPERATION(OpenAdInspector));

@@ -1,0 +1,3 @@
+#include "game/ads/rewarded_placement.h"
+
+engine::Ref<IRewardedPlacement> IRewardedPlacement::instance;

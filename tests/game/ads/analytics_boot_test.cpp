@@ -1,0 +1,81 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "game/ads/AnalyticsBoot.h"
+#include "platform/analytics/analytics.h"
+
+namespace {
+
+namespace analytics = platform::analytics;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class AnalyticsBootTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        analytics::WaitForPendingChecks();
+        analytics::Configure({});
+    }
+    engine::Runtime runtime;
+};
+
+TEST_F(AnalyticsBootTest, StoresTheAppObjectFromTheCheckWorker) {
+    engine::LogRecorder log;
+    auto* boot = engine::GameObject::Create("Analytics")->AddComponent<AnalyticsBoot>();
+    EXPECT_FALSE(boot->app()) << "nothing before the first frame";
+    runtime.Frame(1.0 / 60);
+
+    // Reads on this thread while the worker writes: the slot must be safe for both.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!boot->app() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_EQ(boot->app(), analytics::App::DefaultInstance());
+    EXPECT_THAT(log.Lines(), IsEmpty());
+}
+
+TEST_F(AnalyticsBootTest, MissingDependenciesAreLoggedAndLeaveNoApp) {
+    struct Case {
+        const char* what;
+        std::vector<analytics::Dependency> dependencies;
+        bool available;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"all there", {{"event-store", true, false}}, true, nullptr},
+        {"missing but fixable", {{"event-store", false, true}}, true, nullptr},
+        {"two missing", {{"event-store", false, false}, {"clock", true, false}, {"uploader", false, false}}, false,
+         "Could not resolve all analytics dependencies: event-store, uploader"},
+    };
+    for (const auto& c : cases) {
+        analytics::Configure({c.dependencies});
+        engine::LogRecorder log;
+        auto* boot = engine::GameObject::Create("Analytics")->AddComponent<AnalyticsBoot>();
+        runtime.Frame(1.0 / 60);
+        analytics::WaitForPendingChecks();
+        EXPECT_EQ(boot->app() != nullptr, c.available) << c.what;
+        if (c.error) {
+            EXPECT_THAT(log.Errors(), ElementsAre(c.error)) << c.what;
+        } else {
+            EXPECT_THAT(log.Lines(), IsEmpty()) << c.what;
+        }
+    }
+}
+
+TEST_F(AnalyticsBootTest, ACheckEndingAfterTheBehaviourIsGoneStillCompletes) {
+    analytics::Configure({{{"event-store", false, false}}});
+    engine::LogRecorder log;
+    auto* go = engine::GameObject::Create("Analytics");
+    go->AddComponent<AnalyticsBoot>();
+    runtime.Frame(1.0 / 60);
+    engine::DestroyImmediate(go);
+    runtime.Frame(1.0 / 60);  // frees the behaviour
+    analytics::WaitForPendingChecks();
+    EXPECT_THAT(log.Errors(), ElementsAre("Could not resolve all analytics dependencies: event-store"));
+}
+
+}  // namespace
