@@ -42,7 +42,8 @@ std::optional<Pose> MoveToStartPosition(const FollowerSettings& settings, Follow
                                         const glm::quat& objectRotation, MasterPlacement& placement) {
     if (pieces.empty() || pieces[0].empty()) return std::nullopt;
     const int count = static_cast<int>(pieces[0].size());
-    const float scaled = settings.customStartPosition * 0.01f * static_cast<float>(count - 1);
+    // Multiplied before dividing: 0.01f is not exact, and 20 % of ten steps must land on step 2.
+    const float scaled = settings.customStartPosition * static_cast<float>(count - 1) / 100.0f;
     // A start position outside 0 to 100 percent stands on the nearer end of the piece.
     const int index =
         std::isfinite(scaled) ? static_cast<int>(std::clamp(scaled, 0.0f, static_cast<float>(count - 1))) : 0;

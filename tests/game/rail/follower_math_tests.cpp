@@ -251,7 +251,9 @@ TEST(SplineFollower, CrossesAPieceWithoutLength) {
 TEST(SplineFollower, StartPositionStandsOnASamplePoint) {
     Follower follower({10.5f});  // 11 samples, 1.05 m apart
     struct Case { float percent; int index; };
-    for (const Case& c : {Case{0, 0}, Case{33, 3}, Case{50, 5}, Case{100, 10}, Case{150, 10}, Case{-10, 0}}) {
+    // 20 and 70 percent are exact in decimal but not in binary: they must not round down a step.
+    for (const Case& c : {Case{0, 0}, Case{20, 2}, Case{33, 3}, Case{50, 5}, Case{70, 7}, Case{100, 10}, Case{150, 10},
+                          Case{-10, 0}}) {
         follower.settings.customStartPosition = c.percent;
         rail::MasterPlacement placement;
         const std::optional<rail::Pose> pose =

@@ -1,0 +1,34 @@
+#include "game/rail/RouteManager.h"
+
+#include "engine/content/reflect.h"
+#include "engine/core/runtime.h"
+#include "game/rail/Spline.h"
+#include "game/rail/route_holder.h"
+
+engine::Ref<RouteManager> RouteManager::instance;
+
+void RouteManager::Awake() {
+    if (instance && instance.Get() != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    instance = this;
+}
+
+void RouteManager::OnEnable() {
+    // A copy that is on its way out prepares nothing.
+    if (instance.Get() != this) return;
+    NormalizeRoutes();
+}
+
+void RouteManager::NormalizeRoutes() { RouteHolder::NormalizeRoutes(_routes); }
+void RouteManager::CreateRoute() { RouteHolder::CreateRoute(_routes); }
+void RouteManager::DeleteRoute(int routeIndex) { RouteHolder::DeleteRoute(_routes, routeIndex); }
+
+bool RouteManager::ApplyRoute(ILocomotive* locomotive, int routeIndex, bool applyCustomPositionAlongRails) {
+    return RouteHolder::ApplyRoute(_routes, locomotive, routeIndex, applyCustomPositionAlongRails,
+                                   _positionAlongRails);
+}
+
+RAILDUTY_BEHAVIOUR(RouteManager, FIELD(_routes), FIELD(_positionAlongRails), OPERATION(CreateRoute),
+                   OPERATION(DeleteRoute));

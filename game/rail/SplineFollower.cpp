@@ -1,0 +1,231 @@
+#include "game/rail/SplineFollower.h"
+
+#include "engine/content/reflect.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "game/rail/FollowerEnumNames.h"
+#include "game/rail/LinkedSplineFollower.h"
+#include "game/rail/Spline.h"
+
+// The follower's pieces and hooks as the math core's step asks for them. The step works on a copy
+// of the editor-set fields; a hook may read or change them (a locomotive reversing at the end of
+// the line), so the copy is written back before each hook and read again after it.
+class SplineFollower::Track {
+public:
+    Track(SplineFollower& follower, rail::FollowerSettings& settings) : f_(follower), settings_(settings) {}
+
+    int PieceCount() const { return static_cast<int>(f_.splines.size()); }
+    bool ValidateOrientedPoints(int i) { return f_.ValidateOrientedPoints(i); }
+    std::span<const OrientedPoint> Points(int i) const {
+        if (i < 0 || i >= static_cast<int>(f_._normalizedOrientedPoints.size())) return {};
+        return f_._normalizedOrientedPoints[i];
+    }
+    float RealLength(int i) { return f_.RealLengthOf(i); }
+    float CoarseLength(int i) const { return f_.CoarseLengthOf(i); }
+    bool IsStatic(int i) const { return f_.IsStaticPiece(i); }
+    void SplineChange() { Hook(&SplineFollower::SplineChange); }
+    void OnStopAtTheEnd() { Hook(&SplineFollower::OnStopAtTheEnd); }
+    void OnLoop() { Hook(&SplineFollower::OnLoop); }
+    void OnBackAndForward() { Hook(&SplineFollower::OnBackAndForward); }
+
+private:
+    void Hook(void (SplineFollower::*hook)()) {
+        f_.TakeBack(settings_);
+        (f_.*hook)();
+        settings_ = f_.Settings();
+    }
+
+    SplineFollower& f_;
+    rail::FollowerSettings& settings_;
+};
+
+rail::FollowerSettings SplineFollower::Settings() const {
+    return rail::FollowerSettings{speed,         speedUnit,     followerBehaviour, customStartPosition,
+                                  applySplineRotation, cycleEndStops, cycleStopTime, followersOffset,
+                                  linkedFollowersBehaviour};
+}
+
+// The step changes only these two: the back-and-forward turn negates the speed, initialisation
+// makes the pause length positive.
+void SplineFollower::TakeBack(const rail::FollowerSettings& settings) {
+    speed = settings.speed;
+    cycleStopTime = settings.cycleStopTime;
+}
+
+// --- pieces ------------------------------------------------------------------------------------
+
+bool SplineFollower::ValidateOrientedPoints(int i) {
+    const int count = static_cast<int>(splines.size());
+    if (i < 0 || count == 0 || i >= count) return false;
+    if (static_cast<int>(_normalizedOrientedPoints.size()) < count) _normalizedOrientedPoints.resize(count);
+    Spline* piece = splines[i].Get();
+    // An absent piece can still be run on from samples handed over ready (a route's), never rebuilt.
+    if (!piece) return !_normalizedOrientedPoints[i].empty();
+    if (!piece->OrientedPoints().empty() && (piece->StaticSpline() || !piece->CheckChanges())) return true;
+    const float length = piece->GetTotalDistance(false);
+    _normalizedOrientedPoints[i] = piece->CalculateOrientedPoints(rail::FollowerSpacing(length), true, 10.0f);
+    if (i == _state._segmentSplineIndex) _state._segmentSplineIndex = -1;
+    return true;
+}
+
+float SplineFollower::RealLengthOf(int i) {
+    const int count = static_cast<int>(splines.size());
+    if (i < 0 || i >= count) return 0.0f;
+    if (Spline* piece = splines[i].Get()) {
+        // Kept per piece against the piece's sample version: asked at every change of speed.
+        if (static_cast<int>(_realLengths.size()) < count) _realLengths.resize(count);
+        CachedLength& cached = _realLengths[i];
+        if (cached.piece != piece->id() || cached.version != piece->TrackVersion() ||
+            piece->OrientedPoints().empty()) {
+            cached.length = piece->GetTotalDistance(true);
+            cached.piece = piece->id();
+            cached.version = piece->TrackVersion();
+        }
+        return cached.length;
+    }
+    return i < static_cast<int>(_normalizedOrientedPoints.size()) ? rail::RealLength(_normalizedOrientedPoints[i])
+                                                                  : 0.0f;
+}
+
+float SplineFollower::CoarseLengthOf(int i) const {
+    if (i < 0 || i >= static_cast<int>(splines.size())) return 0.0f;
+    if (Spline* piece = splines[i].Get()) return piece->GetTotalDistance(false);
+    return i < static_cast<int>(_normalizedOrientedPoints.size()) ? rail::RealLength(_normalizedOrientedPoints[i])
+                                                                  : 0.0f;
+}
+
+bool SplineFollower::IsStaticPiece(int i) const {
+    if (i < 0 || i >= static_cast<int>(splines.size())) return true;
+    const Spline* piece = splines[i].Get();
+    return !piece || piece->StaticSpline();
+}
+
+void SplineFollower::NormalizeOrientedPoints() {
+    if (splines.empty()) return;
+    std::vector<rail::PieceSamples> samples(splines.size());
+    for (std::size_t i = 0; i < splines.size(); ++i) {
+        Spline* piece = splines[i].Get();
+        if (!piece) continue;
+        const float length = piece->GetTotalDistance(true);
+        samples[i] = piece->CalculateOrientedPoints(rail::FollowerSpacing(length), false, 10.0f);
+    }
+    SetNormalizedOrientedPoints(std::move(samples));
+}
+
+void SplineFollower::SetNormalizedOrientedPoints(std::vector<rail::PieceSamples> samples) {
+    _normalizedOrientedPoints = std::move(samples);
+    _state._segmentSplineIndex = -1;
+}
+
+const std::vector<rail::PieceSamples>& SplineFollower::NormalizedOrientedPoints() {
+    if (_normalizedOrientedPoints.empty()) NormalizeOrientedPoints();
+    return _normalizedOrientedPoints;
+}
+
+// --- properties --------------------------------------------------------------------------------
+
+bool SplineFollower::GoingForward() {
+    _state._goingForward = speed >= 0.0f;
+    return _state._goingForward;
+}
+
+float SplineFollower::GetConvertedSpeedUnit() const { return rail::GetConvertedSpeedUnit(speed, speedUnit); }
+
+rail::MasterPlacement SplineFollower::Placement() const {
+    const engine::Transform* t = transform();
+    return rail::MasterPlacement{speed >= 0.0f,          _state._segmentProgress, _state._currentPointIndex,
+                                 _state._currentSplineIndex, t->position(),       t->rotation()};
+}
+
+// --- lifecycle and stepping --------------------------------------------------------------------
+
+void SplineFollower::Start() {
+    _transform = transform();
+    Initialise();
+}
+
+void SplineFollower::RestartFollower() { Initialise(); }
+
+void SplineFollower::Initialise() {
+    for (const auto& linked : linkedFollowers) {
+        if (!linked) continue;
+        linked->SetMaster(this);
+        linked->SetFollowerBehaviour(linkedFollowersBehaviour);
+    }
+    if (!splines.empty()) NormalizeOrientedPoints();
+    rail::FollowerSettings settings = Settings();
+    Track track(*this, settings);
+    static_assert(rail::FollowerTrack<Track>);
+    rail::Initialise(settings, _state, track);
+    TakeBack(settings);
+}
+
+void SplineFollower::Update() {
+    if (cycleEndStops != SplineFollowerStops::Disabled && _state._currentStopTime > 0.0f) {
+        _state._currentStopTime -= engine::Time::deltaTime();
+        return;
+    }
+    FollowSpline();
+    _state._oldSpeedValue = speed;
+    _state._oldGoingForward = _state._goingForward;
+}
+
+void SplineFollower::FollowSpline() {
+    // A reversal re-reads the segment from the samples. Kept (with its ends swapped) while the point
+    // index stays put, it would still carry the old direction's next point, and the follower would
+    // stand at the segment's far end for that frame, a step off the place its linked followers are
+    // worked out from.
+    if ((speed >= 0.0f) != _state._oldGoingForward) _state._segmentSplineIndex = -1;
+    rail::FollowerSettings settings = Settings();
+    Track track(*this, settings);
+    const bool stepped = rail::FollowSpline(settings, _state, track, engine::Time::deltaTime());
+    TakeBack(settings);
+    if (!stepped) return;
+    // A piece without samples (gone, or handed over empty) gives no pose to stand on: the object
+    // stays where it is rather than jumping to a segment left from elsewhere.
+    const int piece = _state._currentSplineIndex;
+    if (piece < 0 || piece >= static_cast<int>(_normalizedOrientedPoints.size()) ||
+        _normalizedOrientedPoints[piece].empty()) {
+        return;
+    }
+    if (!_transform) _transform = transform();
+    if (applySplineRotation) {
+        _transform->SetPositionAndRotation(_state._currentPosition, _state._currentRotation);
+    } else {
+        _transform->SetPosition(_state._currentPosition);
+    }
+    PlaceLinkedFollowers(Placement());
+}
+
+void SplineFollower::PlaceLinkedFollowers(const rail::MasterPlacement& placement) {
+    if (linkedFollowers.empty()) return;
+    _followingOffsets.clear();
+    for (const auto& linked : linkedFollowers) _followingOffsets.push_back(linked ? linked->followingOffset : 0.0f);
+    _linkedDistances.resize(_followingOffsets.size());
+    rail::LinkedOffsets(followersOffset, _followingOffsets, _linkedDistances);
+    for (std::size_t k = 0; k < linkedFollowers.size(); ++k) {
+        if (LinkedSplineFollower* linked = linkedFollowers[k].Get()) linked->FollowMaster(_linkedDistances[k], placement);
+    }
+}
+
+void SplineFollower::MoveToStartPosition() {
+    if (splines.empty()) return;
+    NormalizeOrientedPoints();
+    if (!_transform) _transform = transform();
+    rail::MasterPlacement placement;
+    const std::optional<rail::Pose> pose = rail::MoveToStartPosition(Settings(), _state, _normalizedOrientedPoints,
+                                                                     _transform->rotation(), placement);
+    if (!pose) return;
+    _transform->SetPositionAndRotation(pose->position, pose->rotation);
+    for (const auto& linked : linkedFollowers) {
+        if (!linked) continue;
+        linked->SetMaster(this);
+        linked->SetFollowerBehaviour(linkedFollowersBehaviour);
+    }
+    PlaceLinkedFollowers(placement);
+}
+
+RAILDUTY_BEHAVIOUR(SplineFollower, FIELD(splines), FIELD(speed), FIELD(speedUnit), FIELD(followerBehaviour),
+                   FIELD(customStartPosition), FIELD(applySplineRotation), FIELD(cycleEndStops), FIELD(cycleStopTime),
+                   FIELD(followersOffset), FIELD(linkedFollowersBehaviour), FIELD(linkedFollowers),
+                   FIELD(visualizePathOnEditor), OPERATION(MoveToStartPosition), OPERATION(RestartFollower));

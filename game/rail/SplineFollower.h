@@ -1,0 +1,111 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "game/rail/follower_math.h"
+
+class Spline;
+class LinkedSplineFollower;
+
+// Carries its object along a chain of track pieces at a signed speed, from evenly spaced samples of
+// each piece, and drags its linked followers behind it at fixed distances. The arithmetic is the
+// rail math core's (follower_math.h); this behaviour keeps the state, hands in its pieces and moves
+// the objects.
+//
+// Subclasses (the locomotive, the traffic followers) override the four end hooks and may run their
+// own per-frame work around SplineFollower::Update(), which is one frame of following (a pause runs
+// down, or one step). Their start-up override must call SplineFollower::Start().
+class SplineFollower : public engine::Behaviour {
+    RAILDUTY_REFLECT(SplineFollower);
+
+public:
+    // Editor-set, in declaration order.
+    std::vector<engine::Ref<Spline>> splines;
+    float speed = 0.0f;  // in speedUnit; negative runs toward the start of the chain
+    SplineFollowerSpeedUnit speedUnit = SplineFollowerSpeedUnit::ms;
+    SplineFollowerBehaviour followerBehaviour = SplineFollowerBehaviour::StopAtTheEnd;
+    float customStartPosition = 0.0f;  // percent of the first piece
+    bool applySplineRotation = true;
+    SplineFollowerStops cycleEndStops = SplineFollowerStops::Disabled;
+    float cycleStopTime = 0.0f;  // seconds
+    float followersOffset = 0.0f;  // from this follower's reference point to the first linked one
+    LinkedFollowerBehaviour linkedFollowersBehaviour = LinkedFollowerBehaviour::Wrap;
+    std::vector<engine::Ref<LinkedSplineFollower>> linkedFollowers;
+    bool visualizePathOnEditor = false;
+
+    bool SpeedChanged() const { return speed != _state._oldSpeedValue; }
+    bool DirectionChanged() const { return (speed >= 0.0f) != _state._oldGoingForward; }
+    bool CurrentPointChanged() const { return _state.CurrentPointChanged(); }
+    bool FirstFrame() const { return _state.FirstFrame(); }
+    int CurrentSplineIndex() const { return _state._currentSplineIndex; }
+    int CurrentPointIndex() const { return _state._currentPointIndex; }
+    float SegmentProgress() const { return _state._segmentProgress; }
+    // Builds the sample arrays first when there are none.
+    const std::vector<rail::PieceSamples>& NormalizedOrientedPoints();
+    // The arrays as they stand, without building them (what linked followers read each frame).
+    std::span<const rail::PieceSamples> OrientedPointsAsTheyStand() const { return _normalizedOrientedPoints; }
+    bool GoingForward();
+
+    // `speed` in metres per second (0 for an unknown unit).
+    float GetConvertedSpeedUnit() const;
+
+    void MoveToStartPosition();
+    void RestartFollower();
+    void NormalizeOrientedPoints();
+
+    // Where this follower stands, as its linked followers read it.
+    rail::MasterPlacement Placement() const;
+    // The whole following state, for readouts and checks.
+    const rail::FollowerState& State() const { return _state; }
+
+protected:
+    // The start-up hook: caches the transform and initialises.
+    void Start() override;
+    // One frame of following: a pause runs down, or the follower steps.
+    void Update() override;
+
+    virtual void OnBackAndForward() {}
+    virtual void OnLoop() {}
+    virtual void OnStopAtTheEnd() {}
+    virtual void SplineChange() {}
+
+    // Runs the initialisation (start-up and RestartFollower).
+    void Initialise();
+    // One step along the chain, then the object and the linked followers are moved.
+    void FollowSpline();
+    // False outside the chain; otherwise true, after re-sampling piece i when it has no samples of
+    // its own or is a moving piece that moved.
+    bool ValidateOrientedPoints(int i);
+    // Installs ready sample arrays (a route's), one per piece, used as they are.
+    void SetNormalizedOrientedPoints(std::vector<rail::PieceSamples> samples);
+
+    // `_currentSplineIndex`, `_lastSplineIndex`, `_splineProgress`, the point indices and the
+    // current segment; subclasses read and (when switching routes) set the piece indices.
+    rail::FollowerState _state;
+    std::vector<rail::PieceSamples> _normalizedOrientedPoints;
+
+private:
+    class Track;
+    friend class Track;
+
+    rail::FollowerSettings Settings() const;
+    void TakeBack(const rail::FollowerSettings& settings);
+    float RealLengthOf(int i);
+    float CoarseLengthOf(int i) const;
+    bool IsStaticPiece(int i) const;
+    void PlaceLinkedFollowers(const rail::MasterPlacement& placement);
+
+    // A piece's real length, kept against the piece and its sample version: it is asked at every
+    // change of speed, which for a locomotive is most frames.
+    struct CachedLength {
+        engine::ObjectId piece;
+        std::uint64_t version = 0;
+        float length = 0.0f;
+    };
+
+    engine::Transform* _transform = nullptr;
+    std::vector<CachedLength> _realLengths;
+    std::vector<float> _followingOffsets, _linkedDistances;  // reused every frame
+};
