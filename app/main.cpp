@@ -4,10 +4,19 @@
 
 #include "app/progress_command.h"
 #include "app/run_command.h"
+#if RAILDUTY_HAS_DESKTOP
+#include "app/desktop/desktop_command.h"
+#endif
 
 int main(int argc, char** argv) {
     CLI::App app{"railduty: drive trains along curved track, past signals, into the station."};
     app.require_subcommand(0, 1);
+
+#if RAILDUTY_HAS_DESKTOP
+    desktop::DesktopOptions desktopOptions;
+    desktop::AddDesktopOptions(app, desktopOptions);
+    app.footer("Without a subcommand, railduty opens the game in a window (F1 in the game lists its keys).\n");
+#endif
 
     RunOptions run;
     CLI::App* runCommand = app.add_subcommand("run", "Run a scene headless for a number of frames");
@@ -19,6 +28,12 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (runCommand->parsed()) return RunHeadless(run);
     if (progressCommand->parsed()) return progressExit;
-    std::cout << app.help();
+#if RAILDUTY_HAS_DESKTOP
+    return desktop::RunDesktop(desktopOptions);
+#else
+    std::cout << "This railduty was built without its desktop front end (RAILDUTY_BUILD_FRONTEND=OFF): "
+                 "play a scene headless with `railduty run SCENE_FILE`.\n\n"
+              << app.help();
     return 0;
+#endif
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ pkg-config make libglm-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
   libcpp-httplib-dev libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libimgui-dev libstb-dev xdg-utils
+  libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libimgui-dev libstb-dev xdg-utils fonts-dejavu-core
 )
 
 missing=()

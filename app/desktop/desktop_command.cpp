@@ -1,0 +1,203 @@
+#include "app/desktop/desktop_command.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include "app/desktop/front_end.h"
+#include "engine/content/scene_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/render/window.h"
+#include "game/ads/ad_network_ticker.h"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool Exists(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+void AddDesktopOptions(CLI::App& app, DesktopOptions& options) {
+    app.add_option("--scene", options.sceneFile, "Scene file (JSON) to play instead of the scene table")
+        ->check(CLI::ExistingFile);
+    app.add_option("--frames", options.frames, "Frames to run, then exit (0: until the window is closed)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--dt", options.frameTime, "Fixed frame time in seconds (default: real time; 1/60 for --screenshot)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot", options.screenshot,
+                   "Render offscreen (no display needed) and write the last frame to this PNG");
+    app.add_option("--seed", options.seed, "Seed of the random source");
+    app.add_flag("--silent", options.silent, "Open no sound device");
+    app.add_option("--data-dir", options.services.dataDir, "Directory of the stored progress");
+}
+
+bool DisplayAvailable(std::string* reason) {
+    const bool driverChosen = IsSet("SDL_VIDEODRIVER");
+    if (!driverChosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+        if (reason) *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    if (!engine::render::Window::HasDisplay(reason)) return false;
+    if (driverChosen) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (reason) *reason = SDL_GetError();
+        return false;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (driver == "offscreen" || driver == "dummy") {
+        if (reason) *reason = "only SDL's " + driver + " video driver starts here";
+        return false;
+    }
+    return true;
+}
+
+engine::LoadResult LoadStartScene(engine::Runtime& runtime, const std::string& sceneFile) {
+    engine::SceneManager& scenes = runtime.sceneManager();
+    const fs::path table = runtime.assets().Resolve("scenes/index.json");
+    const bool hasTable = Exists(table);
+    if (hasTable) {
+        if (const engine::LoadResult loaded = scenes.LoadTable(); !loaded.ok()) return loaded;
+    }
+    if (!sceneFile.empty()) {
+        engine::Debug::Log("opening the scene file " + sceneFile);
+        return scenes.LoadSceneFileNow(sceneFile);
+    }
+    if (hasTable) {
+        const auto zero = scenes.table().find(0);
+        if (zero == scenes.table().end()) return engine::LoadResult::Fail(table.string() + ": the scene table has no scene 0");
+        const std::string file = runtime.assets().Resolve(zero->second).string();
+        engine::Debug::Log("playing the scene table from scene 0: " + file);
+        return scenes.LoadSceneFileNow(file, 0);
+    }
+    const fs::path sample = runtime.assets().Resolve("scenes/sample.json");
+    if (Exists(sample)) {
+        engine::Debug::Log("no scene table yet: opening the rail kit's sample scene " + sample.string());
+        return scenes.LoadSceneFileNow(sample.string());
+    }
+    const fs::path demo = runtime.assets().Resolve("examples/runtime_demo.json");
+    if (Exists(demo)) {
+        engine::Debug::Log("no scene table or sample scene yet: opening the runtime demo " + demo.string());
+        return scenes.LoadSceneFileNow(demo.string());
+    }
+    return engine::LoadResult::Fail("no scene to open under " + runtime.assets().contentRoot().string() +
+                                    ": pass --scene FILE");
+}
+
+engine::render::Image CaptureFrames(FrontEnd& frontEnd, engine::Runtime& runtime, int frames, double frameTime) {
+    frames = std::max(frames, 1);
+    // Only the last frame is drawn: the picture depends on the state the frames leave, and a
+    // software rasteriser would spend most of the time on pictures nobody sees.
+    for (int i = 0; i < frames; ++i) frontEnd.Frame(runtime, frameTime, i == frames - 1);
+    return frontEnd.ReadPixels();
+}
+
+int RunDesktop(const DesktopOptions& options) {
+    const bool screenshot = !options.screenshot.empty();
+    if (screenshot) {
+        // A picture needs no display: SDL's offscreen driver with Mesa's software rasteriser,
+        // the same pixels on every machine with the same Mesa. Either can be overridden.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    } else if (std::string reason; !DisplayAvailable(&reason)) {
+        std::cerr << "railduty: no display here (" << reason
+                  << "); play headless with `railduty run SCENE_FILE`, or take a picture with "
+                     "`railduty --scene FILE --frames N --screenshot OUT.png`\n";
+        return 1;
+    }
+
+    const auto clockSeed = static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
+    const std::uint64_t seed = options.seed.value_or(screenshot ? 1 : clockSeed);
+    engine::Random::InitState(seed);
+    // The player is the ad viewer here: a shown ad stays up, with its countdown, until closed.
+    ServiceOptions services = options.services;
+    services.interactiveAds = true;
+    services.seed = seed;
+    if (const std::string error = StartServices(services); !error.empty()) {
+        engine::Debug::LogError(error);
+        return 1;
+    }
+    struct StopOnExit {
+        ~StopOnExit() { StopServices(); }
+    } stop;
+
+    engine::Runtime runtime;
+    runtime.assets().SetContentRoot(options.services.contentDir);
+    adservice::EnsureAdNetworkTicking();
+    if (const engine::LoadResult loaded = LoadStartScene(runtime, options.sceneFile); !loaded.ok()) {
+        engine::Debug::LogError(loaded.error);
+        return 1;
+    }
+
+    FrontEndOptions frontEndOptions;
+    frontEndOptions.hidden = screenshot;
+    frontEndOptions.vsync = !screenshot && options.frames == 0;
+    frontEndOptions.audioDevice = !screenshot && !options.silent;
+    frontEndOptions.contentRoot = runtime.assets().contentRoot();
+    auto frontEnd = FrontEnd::Open(frontEndOptions);
+    if (!frontEnd) {
+        engine::Debug::LogError("cannot open the game window: " + frontEnd.error);
+        return 1;
+    }
+
+    if (screenshot) {
+        const int frames = options.frames > 0 ? options.frames : kScreenshotDefaultFrames;
+        const engine::render::Image image =
+            CaptureFrames(*frontEnd.object, runtime, frames, options.frameTime.value_or(kScreenshotFrameTime));
+        if (const engine::render::Status written = engine::render::WritePng(options.screenshot, image); !written) {
+            engine::Debug::LogError("cannot write " + options.screenshot + ": " + written.message);
+            return 1;
+        }
+        engine::Debug::Log(fmt::format("wrote {} ({}x{}) after {} frames", options.screenshot, image.width,
+                                       image.height, frames));
+        return 0;
+    }
+
+    // A counted run is a measurement: drawing is timed to the end of the GPU's work.
+    FrontEnd& game = *frontEnd.object;
+    game.SetWaitForDrawing(options.frames > 0);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    double frameTime = options.frameTime.value_or(kScreenshotFrameTime);
+    for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
+        if (!game.Frame(runtime, frameTime, true)) break;
+        game.Present();
+        const Clock::time_point now = Clock::now();
+        if (!options.frameTime) frameTime = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kLongestFrame);
+        last = now;
+    }
+    if (options.frames > 0) {
+        const FrameTotals& totals = game.totals();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double n = std::max(totals.frames, 1);
+        const glm::ivec2 size = game.window().DrawableSize();
+        engine::Debug::Log(fmt::format(
+            "{} frames at {}x{} in {:.2f} s: {:.1f} fps; a frame: simulation {:.2f} ms, scene walk {:.2f} ms, "
+            "drawing {:.2f} ms ({})",
+            totals.frames, size.x, size.y, seconds, totals.frames / std::max(seconds, 1e-9),
+            totals.sum.simulation / n * 1000.0, totals.sum.scene / n * 1000.0, totals.sum.drawing / n * 1000.0,
+            game.GlRenderer()));
+    }
+    return 0;
+}
+
+}  // namespace desktop

@@ -1,0 +1,238 @@
+#include "app/desktop/scene_view.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/media/media.h"
+
+namespace desktop {
+namespace {
+
+namespace render = engine::render;
+
+// Live particles of one system at most: rate x lifetime stays far below this in content, and a
+// mistaken rate must not eat the frame.
+constexpr std::size_t kMaxParticlesPerSystem = 1000;
+// The ground plane sits a little under the track bed, so the ballast stands on it.
+constexpr float kGroundBelowTrack = 0.05f;
+
+render::Primitive ToRender(engine::MeshRenderer::Primitive primitive) {
+    using P = engine::MeshRenderer::Primitive;
+    switch (primitive) {
+        case P::Box: return render::Primitive::Box;
+        case P::Cylinder: return render::Primitive::Cylinder;
+        case P::Sphere: return render::Primitive::Sphere;
+        case P::Capsule: return render::Primitive::Capsule;
+        case P::Plane: return render::Primitive::Plane;
+        case P::Quad: return render::Primitive::Quad;
+    }
+    return render::Primitive::Box;
+}
+
+std::uint64_t KeyOf(const engine::Object& object) { return static_cast<std::uint64_t>(object.GetInstanceID()); }
+
+// Sparks glow and fall; smoke drifts up, spreads and fades. Content marks sparks by a bright,
+// opaque colour or by naming the object so.
+bool IsSpark(const engine::ParticleSystem& system, const std::string& objectName) {
+    const glm::vec4& c = system.color;
+    if (c.a >= 0.8f && std::max({c.r, c.g, c.b}) >= 0.8f) return true;
+    std::string lower(objectName);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return lower.find("spark") != std::string::npos;
+}
+
+std::string UpperCase(const std::string& text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    return out;
+}
+
+}  // namespace
+
+render::Camera SceneView::DefaultCamera() {
+    render::Camera camera;
+    camera.position = {0.0f, 2.0f, -10.0f};
+    return camera;
+}
+
+const render::RenderFrame& SceneView::Extract(engine::Runtime& runtime, glm::ivec2 viewport, double scaledDeltaTime) {
+    ++pass_;
+    dt_ = std::isfinite(scaledDeltaTime) ? std::max(scaledDeltaTime, 0.0) : 0.0;
+    lowestTrack_ = std::numeric_limits<float>::infinity();
+    frame_.meshes.clear();
+    frame_.track.clear();
+    frame_.particles.clear();
+    frame_.lights.clear();
+    frame_.labels.clear();
+    frame_.viewport = viewport;
+
+    for (engine::Scene* scene : {runtime.activeScene(), runtime.persistentScene()}) {
+        if (scene == nullptr) continue;
+        for (engine::GameObject* root : scene->GetRootGameObjects())
+            Walk(root, glm::mat4(1.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+
+    // The camera rig switches views by activating one camera object and deactivating the rest,
+    // so the view is whichever camera is active now.
+    engine::Camera* camera = engine::Camera::Active();
+    hasCamera_ = camera != nullptr;
+    if (camera != nullptr) {
+        frame_.camera = {};
+        frame_.camera.position = camera->transform()->position();
+        frame_.camera.rotation = camera->transform()->rotation();
+        frame_.camera.verticalFov = camera->fieldOfView;
+        frame_.camera.nearPlane = camera->nearClipPlane;
+        frame_.camera.farPlane = camera->farClipPlane;
+    } else {
+        frame_.camera = DefaultCamera();
+    }
+    frame_.sky = {};
+    frame_.sky.visibility = std::min(frame_.sky.visibility, frame_.camera.farPlane);
+    frame_.ground = {};
+    const float lowest = std::isfinite(lowestTrack_) ? std::min(lowestTrack_, 0.0f) : 0.0f;
+    frame_.ground.height = lowest - kGroundBelowTrack;
+
+    std::erase_if(track_, [this](const auto& entry) { return entry.second.lastSeen != pass_; });
+    std::erase_if(emitters_, [this](const auto& entry) { return entry.second.lastSeen != pass_; });
+    return frame_;
+}
+
+void SceneView::Walk(engine::GameObject* object, const glm::mat4& parentWorld, const glm::quat& parentRotation) {
+    if (!object->activeInHierarchy()) return;
+    // Worked out down the tree once, rather than up the chain of parents for every object.
+    const engine::Transform* t = object->transform();
+    const glm::mat4 world = parentWorld * glm::translate(glm::mat4(1.0f), t->localPosition) *
+                            glm::mat4_cast(t->localRotation) * glm::scale(glm::mat4(1.0f), t->localScale);
+    const glm::quat rotation = parentRotation * t->localRotation;
+    const glm::vec3 position(world[3]);
+
+    for (const auto& owned : object->components()) {
+        engine::Component* component = owned.get();
+        if (auto* mesh = dynamic_cast<engine::MeshRenderer*>(component)) {
+            if (!mesh->enabled()) continue;
+            render::MeshItem item;
+            item.primitive = ToRender(mesh->primitive);
+            item.world = world * glm::translate(glm::mat4(1.0f), mesh->offset);
+            item.size = mesh->size;
+            item.colour = mesh->color;
+            item.emissive = mesh->emissive;
+            frame_.meshes.push_back(item);
+        } else if (auto* drawable = dynamic_cast<engine::TrackDrawable*>(component)) {
+            if (!component->enabled()) continue;
+            const std::uint64_t key = KeyOf(*component);
+            TrackEntry& entry = track_[key];
+            const std::uint64_t version = drawable->TrackVersion();
+            if (!entry.points || entry.version != version) {
+                std::vector<engine::TrackDrawable::Point> points;
+                drawable->TrackPoints(points);
+                auto converted = std::make_shared<std::vector<render::TrackPoint>>();
+                converted->reserve(points.size());
+                entry.lowest = std::numeric_limits<float>::infinity();
+                for (const auto& p : points) {
+                    converted->push_back({p.position, p.rotation});
+                    entry.lowest = std::min(entry.lowest, p.position.y);
+                }
+                entry.points = std::move(converted);
+                entry.version = version;
+            }
+            entry.lastSeen = pass_;
+            if (entry.points->size() < 2) continue;
+            lowestTrack_ = std::min(lowestTrack_, entry.lowest);
+            render::TrackPiece piece;
+            piece.id = key;
+            piece.version = version;
+            piece.points = entry.points;
+            frame_.track.push_back(std::move(piece));
+        } else if (auto* light = dynamic_cast<engine::Light*>(component)) {
+            render::Light lamp;
+            lamp.kind = light->spot ? render::LightKind::Spot : render::LightKind::Point;
+            lamp.enabled = light->enabled();
+            lamp.position = position;
+            lamp.direction = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+            lamp.colour = glm::vec3(light->color);
+            lamp.intensity = light->intensity;
+            lamp.range = light->range;
+            frame_.lights.push_back(lamp);
+        } else if (auto* particles = dynamic_cast<engine::ParticleSystem*>(component)) {
+            if (!particles->enabled()) continue;
+            Emit(*particles, position, rotation, KeyOf(*component));
+        } else if (auto* text = dynamic_cast<engine::TextMesh*>(component)) {
+            if (!text->enabled() || text->text.empty()) continue;
+            render::TextLabel label;
+            label.text = UpperCase(text->text);
+            label.world = world * glm::translate(glm::mat4(1.0f), text->offset);
+            label.height = text->characterSize;
+            label.colour = text->color;
+            frame_.labels.push_back(std::move(label));
+        }
+    }
+    for (const auto& child : object->children()) Walk(child.get(), world, rotation);
+}
+
+void SceneView::Emit(const engine::ParticleSystem& system, const glm::vec3& position, const glm::quat& rotation,
+                     std::uint64_t key) {
+    Emitter& emitter = emitters_[key];
+    emitter.lastSeen = pass_;
+    const bool spark = IsSpark(system, system.gameObject()->name);
+    const float dt = static_cast<float>(dt_);
+
+    for (Particle& p : emitter.particles) {
+        p.age += dt;
+        if (spark) {
+            p.velocity.y -= 9.81f * dt;
+        } else {
+            // Smoke loses its push and rises on its own warmth.
+            p.velocity *= std::exp(-0.8f * dt);
+            p.velocity.y += 0.6f * dt;
+        }
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(emitter.particles, [](const Particle& p) { return p.age >= p.lifetime; });
+
+    // Particles leave along the object's up, in a cone.
+    if (system.isPlaying() && dt > 0.0f && system.emissionRate > 0.0f && system.lifetime > 0.0f) {
+        emitter.owed += static_cast<double>(system.emissionRate) * dt;
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        const float spread = spark ? 0.6f : 0.25f;
+        while (emitter.owed >= 1.0) {
+            emitter.owed -= 1.0;
+            if (emitter.particles.size() >= kMaxParticlesPerSystem) continue;
+            const glm::vec3 local = glm::normalize(glm::vec3(unit(random_) * spread, 1.0f, unit(random_) * spread));
+            Particle p;
+            p.velocity = rotation * local * (system.startSpeed * (1.0f + 0.2f * unit(random_)));
+            p.position = position + p.velocity * (dt * 0.5f * (unit(random_) + 1.0f));
+            p.age = 0.0f;
+            p.lifetime = system.lifetime * (1.0f + 0.2f * unit(random_));
+            emitter.particles.push_back(p);
+        }
+    } else if (!system.isPlaying()) {
+        emitter.owed = 0.0;
+    }
+
+    for (const Particle& p : emitter.particles) {
+        const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+        render::Particle billboard;
+        billboard.position = p.position;
+        if (spark) {
+            billboard.size = system.startSize * (1.0f - 0.6f * t);
+            billboard.colour = {glm::vec3(system.color), system.color.a * (1.0f - t)};
+            billboard.blend = render::ParticleBlend::Additive;
+        } else {
+            billboard.size = system.startSize * (1.0f + 1.5f * t);
+            const float fadeIn = std::min(1.0f, t * 10.0f);
+            billboard.colour = {glm::vec3(system.color), system.color.a * fadeIn * (1.0f - t)};
+            billboard.blend = render::ParticleBlend::Alpha;
+        }
+        frame_.particles.push_back(billboard);
+    }
+}
+
+}  // namespace desktop
