@@ -1,0 +1,27 @@
+#include "game/cab/MiddleCoach_CM.h"
+
+#include "engine/content/reflect.h"
+#include "game/cab/cameraManager.h"
+#include "game/cab/coach_rig.h"
+#include "game/rail/SplineBasedLocomotive.h"
+
+cameraManager* MiddleCoach_CM::Rig() const { return _cm.Get(); }
+
+void MiddleCoach_CM::OnEnable() {
+    SplineBasedLocomotive::_couplingHappned += engine::Delegate<>::Bind<&MiddleCoach_CM::CheckCoupling>(this);
+}
+
+void MiddleCoach_CM::OnDisable() {
+    SplineBasedLocomotive::_couplingHappned -= engine::Delegate<>::Bind<&MiddleCoach_CM::CheckCoupling>(this);
+}
+
+void MiddleCoach_CM::Start() { CheckCoupling(); }
+
+void MiddleCoach_CM::CheckCoupling() {
+    const CoachRig coupled = FindCoachRig(*this);
+    if (!coupled.master) return;
+    _cm = coupled.rig;
+    if (_cm) _cm->FillCams(MiddleCoachCams);
+}
+
+RAILDUTY_BEHAVIOUR(MiddleCoach_CM, FIELD(MiddleCoachCams), OPERATION(CheckCoupling));

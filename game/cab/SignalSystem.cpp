@@ -1,0 +1,58 @@
+#include "game/cab/SignalSystem.h"
+
+#include <fmt/format.h>
+
+#include "engine/content/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "game/cab/DemoUI_v3.h"
+
+engine::Ref<SignalSystem> SignalSystem::instance;
+engine::Event<int> SignalSystem::ChangeFeildPoleLight;
+
+namespace {
+
+const char* AspectName(int lightcode) {
+    switch (lightcode) {
+        case 0: return "red";
+        case 1: return "yellow";
+        case 2: return "green";
+        default: return "dark";
+    }
+}
+
+}  // namespace
+
+void SignalSystem::Awake() {
+    if (instance) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    instance = this;
+}
+
+void SignalSystem::ChangeSpeedLimit(int speedlimit) {
+    if (speedlimit == currentSpeedLimit) return;
+    if (DemoUI_v3* display = DemoUI_v3::instance.Get()) display->ChangeSpeedLimit(speedlimit);
+    const int lightcode = convertSpeedToSignalLight(speedlimit);
+    ChangeSignalLight(lightcode);
+    currentSpeedLimit = speedlimit;
+    engine::Debug::Log(fmt::format("Speed limit {}: signal {}", speedlimit, AspectName(lightcode)));
+}
+
+void SignalSystem::ChangeSignalLight(int lightcode) {
+    if (DemoUI_v3* display = DemoUI_v3::instance.Get()) display->ChangeSignalLight(lightcode);
+    if (!ChangeFeildPoleLight.empty()) ChangeFeildPoleLight.Invoke(lightcode);
+}
+
+int SignalSystem::convertSpeedToSignalLight(int SpdLmt) {
+    if (SpdLmt == 20) return 0;
+    if (SpdLmt == 50) return 1;
+    return 2;
+}
+
+void SignalSystem::SubscribeFeildPoleLight(const SwitchPoleSignal& handler) { ChangeFeildPoleLight += handler; }
+
+void SignalSystem::UnsubscribeFeildPoleLight(const SwitchPoleSignal& handler) { ChangeFeildPoleLight -= handler; }
+
+RAILDUTY_BEHAVIOUR(SignalSystem, OPERATION(ChangeSpeedLimit), OPERATION(ChangeSignalLight));

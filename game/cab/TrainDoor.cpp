@@ -1,0 +1,25 @@
+#include "game/cab/TrainDoor.h"
+
+#include "engine/content/reflect.h"
+#include "engine/media/media.h"
+
+bool TrainDoor::Open() {
+    if (_isOpen) return false;
+    _isOpen = true;
+    Animate(true);
+    return true;
+}
+
+bool TrainDoor::Close() {
+    if (!_isOpen) return false;
+    _isOpen = false;
+    Animate(false);
+    return true;
+}
+
+void TrainDoor::Animate(bool open) {
+    for (const auto& animator : animators)
+        if (engine::Animator* a = animator.Get()) a->SetBool("Open", open);
+}
+
+RAILDUTY_BEHAVIOUR(TrainDoor, FIELD(animators), OPERATION(Open), OPERATION(Close));
