@@ -16,3 +16,21 @@ struct ServiceOptions {
 
 std::string StartServices(const ServiceOptions& options);
 void StopServices();
+
+// Starts the services for as long as it lives; stops them (restoring the screen sleep setting,
+// ending web requests, closing the store) when it goes.
+class ServicesSession {
+public:
+    explicit ServicesSession(const ServiceOptions& options) : error_(StartServices(options)) {}
+    ~ServicesSession() {
+        if (error_.empty()) StopServices();
+    }
+    ServicesSession(const ServicesSession&) = delete;
+    ServicesSession& operator=(const ServicesSession&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+private:
+    std::string error_;
+};

@@ -20,13 +20,11 @@ int RunHeadless(const RunOptions& options) {
     engine::Random::InitState(options.seed);
     ServiceOptions services = options.services;
     services.seed = options.seed;
-    if (const std::string error = StartServices(services); !error.empty()) {
-        engine::Debug::LogError(error);
+    const ServicesSession session(services);
+    if (!session.ok()) {
+        engine::Debug::LogError(session.error());
         return 1;
     }
-    struct StopOnExit {
-        ~StopOnExit() { StopServices(); }
-    } stop;
     engine::Runtime runtime;
     const engine::LoadResult loaded = runtime.sceneManager().LoadSceneFileNow(options.sceneFile);
     if (!loaded.ok()) {

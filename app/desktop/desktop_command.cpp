@@ -132,13 +132,11 @@ int RunDesktop(const DesktopOptions& options) {
     ServiceOptions services = options.services;
     services.interactiveAds = true;
     services.seed = seed;
-    if (const std::string error = StartServices(services); !error.empty()) {
-        engine::Debug::LogError(error);
+    const ServicesSession session(services);
+    if (!session.ok()) {
+        engine::Debug::LogError(session.error());
         return 1;
     }
-    struct StopOnExit {
-        ~StopOnExit() { StopServices(); }
-    } stop;
 
     engine::Runtime runtime;
     runtime.assets().SetContentRoot(options.services.contentDir);

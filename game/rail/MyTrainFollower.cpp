@@ -1,0 +1,29 @@
+#include "game/rail/MyTrainFollower.h"
+
+#include <fmt/format.h>
+
+#include "engine/content/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "game/rail/FollowerEnumNames.h"
+
+void MyTrainFollower::Start() {
+    SplineFollower::Start();
+    ChangeLook();
+}
+
+void MyTrainFollower::OnLoop() { ChangeLook(); }
+
+void MyTrainFollower::OnBackAndForward() { EndReachedAction.Invoke(); }
+
+void MyTrainFollower::SplineChange() { EndReachedAction.Invoke(); }
+
+void MyTrainFollower::ChangeLook() {
+    // One draw for the whole train, so that its vehicles match.
+    _currentLook = engine::Random::Range(0, 3);
+    engine::Debug::Log(fmt::format("scenery train '{}' shows look {}", gameObject()->name, _currentLook));
+    for (const auto& vehicle : Vehicles)
+        if (vehicle) vehicle->ChangeSkin(_currentLook);
+}
+
+RAILDUTY_DERIVED_BEHAVIOUR(MyTrainFollower, SplineFollower, FIELD(EndReachedAction), FIELD(Vehicles));
