@@ -9,13 +9,7 @@
 namespace engine::physics {
 namespace {
 
-constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
-
-// A proxy touching more cells than this is kept out of the grid and checked against everything:
-// inserting a kilometre-long volume into thousands of cells would cost more than the scan.
-constexpr std::int64_t kMaxCellsPerProxy = 64;
-
-// Cells below this edge length would turn ordinary boxes into oversize ones.
+// A floor for the cell size, so that a scene of points does not make a grid of specks.
 constexpr float kMinCellSize = 0.01f;
 
 bool SameShape(const Shape& x, const Shape& y) {
@@ -63,25 +57,11 @@ void RadixSort(std::vector<T>& records, std::vector<T>& scratch, int keyBits, Ke
     }
 }
 
-// Spreads the low 16 bits of v to the even bit positions.
-std::uint32_t SpreadBits(std::uint32_t v) {
-    v &= 0xFFFFu;
-    v = (v | (v << 8)) & 0x00FF00FFu;
-    v = (v | (v << 4)) & 0x0F0F0F0Fu;
-    v = (v | (v << 2)) & 0x33333333u;
-    v = (v | (v << 1)) & 0x55555555u;
-    return v;
-}
-
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() { handleToSlot_.push_back(kNoSlot); }  // handle 0 is never issued
 
 PhysicsWorld::~PhysicsWorld() = default;
-
-std::uint32_t PhysicsWorld::SlotOf(ProxyHandle handle) const {
-    return handle < handleToSlot_.size() ? handleToSlot_[handle] : kNoSlot;
-}
 
 void PhysicsWorld::Solve(std::uint32_t slot) {
     Cold& c = cold_[slot];
@@ -98,7 +78,7 @@ void PhysicsWorld::Solve(std::uint32_t slot) {
         body.frame.halfExtents = glm::vec3(std::abs(sphere.radius));
         bounds_[slot] = WorldAabb(SphereOf(body.frame));
     }
-    body.isTrigger = c.desc.isTrigger;
+    hot_[slot].isTrigger = c.desc.isTrigger;
     // A NaN from a broken transform must not reach the grid; such a proxy touches nothing until
     // it is given a finite shape again.
     c.valid = IsFinite(bounds_[slot]);
@@ -117,14 +97,6 @@ void PhysicsWorld::Unplace(std::uint32_t slot) {
             cold_[set.overlaySlots[pos]].overlayPos = pos;
             set.overlaySlots.pop_back();
             set.overlayChanged = true;
-            break;
-        }
-        case Placement::Oversize: {
-            auto it = std::find(oversize_.begin(), oversize_.end(), slot);
-            if (it != oversize_.end()) {
-                *it = oversize_.back();
-                oversize_.pop_back();
-            }
             break;
         }
         case Placement::Idle:
@@ -147,11 +119,6 @@ void PhysicsWorld::Touch(std::uint32_t slot) {
 }
 
 void PhysicsWorld::Rest(std::uint32_t slot) {
-    if (movingTriggers_.RangeOf(bounds_[slot]).CellCount() > kMaxCellsPerProxy) {
-        oversize_.push_back(slot);
-        hot_[slot].placement = Placement::Oversize;
-        return;
-    }
     RestingSet& set = Group(slot);
     cold_[slot].overlayPos = std::uint32_t(set.overlaySlots.size());
     set.overlaySlots.push_back(slot);
@@ -163,7 +130,7 @@ void PhysicsWorld::RebuildBase(RestingSet& set, bool triggers) {
     items_.clear();
     for (std::uint32_t slot = 0; slot < hot_.size(); ++slot) {
         const Placement p = hot_[slot].placement;
-        if ((p != Placement::Base && p != Placement::Overlay) || bodies_[slot].isTrigger != triggers) continue;
+        if ((p != Placement::Base && p != Placement::Overlay) || hot_[slot].isTrigger != triggers) continue;
         items_.push_back({slot, bounds_[slot]});
         hot_[slot].placement = Placement::Base;
     }
@@ -185,6 +152,7 @@ void PhysicsWorld::RebuildBase(RestingSet& set, bool triggers) {
 
 ProxyHandle PhysicsWorld::Add(const ProxyDesc& desc) {
     assert(nextHandle_ != 0 && "proxy handles exhausted");
+    assert(hot_.size() < CellIndex::kSlotMask && "too many proxies for the cell index");
     std::uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -238,7 +206,7 @@ bool PhysicsWorld::SetTrigger(ProxyHandle handle, bool isTrigger) {
     if (cold_[slot].desc.isTrigger == isTrigger) return true;
     Unplace(slot);  // while the flag still names the group it rests in
     cold_[slot].desc.isTrigger = isTrigger;
-    bodies_[slot].isTrigger = isTrigger;
+    hot_[slot].isTrigger = isTrigger;
     Touch(slot);
     return true;
 }
@@ -286,8 +254,11 @@ void PhysicsWorld::MaybeResize() {
     const bool shrunk = sizedForCount_ > 64 && enabledCount_ * 4 < sizedForCount_;
     if (cellSize_ > 0.0f && !grown && !shrunk) return;
 
-    // A cell about as large as the typical proxy keeps each one in a few cells and each cell
-    // short. The median ignores the odd huge terrain box that would skew a mean.
+    // A cell about as large as most proxies keeps each of them in a few cells and each cell short.
+    // A high percentile rather than the median: with many small proxies (couplers, passengers)
+    // a cell their size would spread every car over hundreds of cells, while small proxies
+    // sharing a larger cell cost only a few more box tests. The few very large ones go to the
+    // index's coarser levels; the cap keeps a scene with many of those from crowding the cells.
     std::vector<float> extents;
     extents.reserve(enabledCount_);
     for (std::uint32_t slot = 0; slot < hot_.size(); ++slot) {
@@ -298,7 +269,10 @@ void PhysicsWorld::MaybeResize() {
     if (extents.empty()) return;
     auto middle = extents.begin() + std::ptrdiff_t(extents.size() / 2);
     std::nth_element(extents.begin(), middle, extents.end());
-    cellSize_ = std::max(*middle, kMinCellSize);
+    const float median = *middle;
+    auto high = extents.begin() + std::ptrdiff_t(extents.size() * 9 / 10);
+    std::nth_element(middle, high, extents.end());
+    cellSize_ = std::max(std::min(*high, 16.0f * median), kMinCellSize);
     sizedForCount_ = enabledCount_;
 
     for (RestingSet& set : resting_) {
@@ -307,22 +281,8 @@ void PhysicsWorld::MaybeResize() {
         set.overlaySlots.clear();
     }
     movingTriggers_.SetCellSize(cellSize_);
-    oversize_.clear();
-    for (std::uint32_t slot = 0; slot < hot_.size(); ++slot) {
-        Hot& h = hot_[slot];
-        const bool placed = h.placement == Placement::Base || h.placement == Placement::Overlay ||
-                            h.placement == Placement::Oversize;
-        if (!placed) continue;
-        // A changed oversize proxy is sorted out with the other changed ones in Step.
-        h.placement = Placement::Loose;
-        if (h.dirty) continue;
-        if (movingTriggers_.RangeOf(bounds_[slot]).CellCount() > kMaxCellsPerProxy) {
-            oversize_.push_back(slot);
-            h.placement = Placement::Oversize;
-        } else {
-            h.placement = Placement::Base;
-        }
-    }
+    for (Hot& h : hot_)
+        if (h.placement == Placement::Overlay) h.placement = Placement::Base;
     RebuildBase(resting_[0], false);
     RebuildBase(resting_[1], true);
 }
@@ -330,8 +290,6 @@ void PhysicsWorld::MaybeResize() {
 const std::vector<TriggerEvent>& PhysicsWorld::Step() {
     stats_ = StepStats{};
     events_.clear();
-    enters_.clear();
-    stays_.clear();
     pairs_.clear();
 
     MaybeResize();
@@ -358,40 +316,24 @@ const std::vector<TriggerEvent>& PhysicsWorld::Step() {
     }
 
     active_.clear();
-    for (ProxyHandle h : dirty_) {
-        const std::uint32_t slot = SlotOf(h);
+    items_.clear();
+    for (ProxyHandle handle : dirty_) {
+        const std::uint32_t slot = SlotOf(handle);
         if (slot == kNoSlot) continue;
-        if (hot_[slot].placement == Placement::Idle) {  // disabled or not finite: only Exits remain
-            hot_[slot].dirty = false;
+        Hot& h = hot_[slot];
+        if (h.placement == Placement::Idle) {  // disabled or not finite: only Exits remain
+            h.dirty = false;
             continue;
         }
         active_.push_back(slot);
+        h.placement = Placement::Loose;
+        if (h.isTrigger) items_.push_back({slot, bounds_[slot]});
+        moving_.push_back(handle);
     }
     dirty_.clear();
-
-    items_.clear();
-    activeRanges_.clear();
-    for (std::uint32_t slot : active_) {
-        Hot& h = hot_[slot];
-        const CellRange range = movingTriggers_.RangeOf(bounds_[slot]);
-        activeRanges_.push_back(range);
-        if (range.CellCount() > kMaxCellsPerProxy) {
-            if (h.placement != Placement::Oversize) {
-                oversize_.push_back(slot);
-                h.placement = Placement::Oversize;
-            }
-            continue;
-        }
-        if (h.placement == Placement::Oversize) Unplace(slot);
-        h.placement = Placement::Loose;
-        if (bodies_[slot].isTrigger) items_.push_back({slot, bounds_[slot]});
-        moving_.push_back(meta_[slot].handle);
-    }
     movingTriggers_.Build(items_);
 
-    OrderQueriesBySpace();
-    for (const QueryOrder& q : queryOrder_) QueryLoose(active_[q.index], activeRanges_[q.index]);
-    QueryOversize();
+    for (std::uint32_t slot : active_) RunQuery(slot);
 
     SortPairs();
     MergeContacts();
@@ -405,109 +347,72 @@ const std::vector<TriggerEvent>& PhysicsWorld::Step() {
     return events_;
 }
 
-void PhysicsWorld::TestPair(std::uint32_t slotA, std::uint32_t slotB) {
+void PhysicsWorld::TestPair(const Side& q, std::uint32_t other) {
     ++stats_.narrowPhaseTests;
     // Always the lower handle first: the test is not bit-for-bit symmetric at a touch, and which
     // side happens to query must not change the answer.
-    if (meta_[slotB].handle < meta_[slotA].handle) std::swap(slotA, slotB);
-    const Body& a = bodies_[slotA];
-    const Body& b = bodies_[slotB];
+    const Meta& m = meta_[other];
+    const bool queryFirst = q.handle < m.handle;
+    const Body& a = bodies_[queryFirst ? q.slot : other];
+    const Body& b = bodies_[queryFirst ? other : q.slot];
     bool touching;
     if (a.isBox && b.isBox) touching = Overlaps(a.frame, b.frame);
     else if (a.isBox) touching = Overlaps(a.frame, SphereOf(b.frame));
     else if (b.isBox) touching = Overlaps(b.frame, SphereOf(a.frame));
     else touching = Overlaps(SphereOf(a.frame), SphereOf(b.frame));
-    if (touching) pairs_.push_back({PairKey(meta_[slotA].handle, meta_[slotB].handle), slotA, slotB});
+    if (!touching) return;
+    const bool otherTrigger = hot_[other].isTrigger;
+    if (queryFirst)
+        pairs_.push_back({PairKey(q.handle, m.handle), q.userId, m.userId, q.epoch, m.epoch, q.isTrigger, otherTrigger, true});
+    else
+        pairs_.push_back({PairKey(m.handle, q.handle), m.userId, q.userId, m.epoch, q.epoch, otherTrigger, q.isTrigger, true});
 }
 
 // Every pair with a changed side is found exactly once: a changed proxy looks up the resting
 // triggers, a changed trigger also the resting solids, and every changed proxy the changed
 // triggers (two changed triggers meet from the lower handle's side). Pairs of two unchanged
 // proxies keep their state from the last step without a test.
-void PhysicsWorld::QueryLoose(std::uint32_t slot, const CellRange& range) {
+void PhysicsWorld::RunQuery(std::uint32_t slot) {
     const Aabb& box = bounds_[slot];
-    const bool trigger = bodies_[slot].isTrigger;
-    auto resting = [&](const CellIndex& index, Placement placement) {
-        index.Query(box, range, [&](const CellIndex::Entry& e) {
-            if (hot_[e.slot].placement == placement) TestPair(slot, e.slot);
-        });
-    };
-    resting(resting_[1].base, Placement::Base);
-    resting(resting_[1].overlay, Placement::Overlay);
-    if (trigger) {
-        resting(resting_[0].base, Placement::Base);
-        resting(resting_[0].overlay, Placement::Overlay);
-    }
-    const ProxyHandle self = meta_[slot].handle;
-    movingTriggers_.Query(box, range, [&](const CellIndex::Entry& e) {
-        if (e.slot == slot) return;
-        if (trigger && meta_[e.slot].handle < self) return;
-        TestPair(slot, e.slot);
-    });
-}
-
-void PhysicsWorld::QueryOversize() {
-    for (std::uint32_t big : oversize_) {
-        const ProxyHandle bigHandle = meta_[big].handle;
-        const bool bigDirty = hot_[big].dirty;
-        const bool bigTrigger = bodies_[big].isTrigger;
-        for (std::uint32_t slot = 0; slot < hot_.size(); ++slot) {
-            const Hot& x = hot_[slot];
-            if (slot == big || x.placement == Placement::Idle || meta_[slot].handle == kNoProxy) continue;
-            if (x.placement == Placement::Oversize && meta_[slot].handle < bigHandle) continue;
-            if (!bigDirty && !x.dirty) continue;
-            if (!bigTrigger && !bodies_[slot].isTrigger) continue;
-            if (!bounds_[big].Overlaps(bounds_[slot])) continue;
-            TestPair(big, slot);
+    const Side self = SideOf(slot);
+    // An overlay is rebuilt whenever a member leaves, so all its entries are current; a base
+    // entry is stale once its proxy has left, which is checked only if any has.
+    auto resting = [&](const RestingSet& set) {
+        if (set.leftBase == 0) {
+            set.base.Query(box, [&](const CellIndex::Entry& e) { TestPair(self, e.Slot()); });
+        } else {
+            set.base.Query(box, [&](const CellIndex::Entry& e) {
+                if (hot_[e.Slot()].placement == Placement::Base) TestPair(self, e.Slot());
+            });
         }
-    }
+        set.overlay.Query(box, [&](const CellIndex::Entry& e) { TestPair(self, e.Slot()); });
+    };
+    resting(resting_[1]);
+    if (self.isTrigger) resting(resting_[0]);
+    movingTriggers_.Query(box, [&](const CellIndex::Entry& e) {
+        if (e.Slot() == slot) return;
+        if (self.isTrigger && meta_[e.Slot()].handle < self.handle) return;
+        TestPair(self, e.Slot());
+    });
 }
 
 void PhysicsWorld::SortPairs() {
     if (pairs_.size() < 256) {
-        std::sort(pairs_.begin(), pairs_.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+        std::sort(pairs_.begin(), pairs_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
         return;
     }
-    // The key squeezed to the bits that handles use.
+    // Sort small (key, position) records and move each pair once at the end; the key squeezed
+    // to the bits that handles use.
     const int handleBits = std::bit_width(nextHandle_);
-    RadixSort(pairs_, pairScratch_, 2 * handleBits, [handleBits](const Pair& p) {
-        return ((p.key >> 32) << handleBits) | (p.key & 0xFFFFFFFFu);
-    });
-}
-
-// With many changed proxies, querying them in an order that follows space (a Morton curve over
-// the ground plane) keeps the cells and entries of one query in cache for the next. The order
-// does not change the result: pairs are sorted afterwards.
-void PhysicsWorld::OrderQueriesBySpace() {
-    queryOrder_.clear();
-    for (std::uint32_t i = 0; i < active_.size(); ++i)
-        if (hot_[active_[i]].placement == Placement::Loose) queryOrder_.push_back({0, i});
-    if (queryOrder_.size() < 1024) return;
-    CellCoord lo = activeRanges_[queryOrder_[0].index].lo, hi = lo;
-    for (const QueryOrder& q : queryOrder_) {
-        const CellCoord c = activeRanges_[q.index].lo;
-        lo = {std::min(lo.x, c.x), 0, std::min(lo.z, c.z)};
-        hi = {std::max(hi.x, c.x), 0, std::max(hi.z, c.z)};
+    sortKeys_.clear();
+    for (std::uint32_t i = 0; i < pairs_.size(); ++i) {
+        const std::uint64_t key = pairs_[i].key;
+        sortKeys_.push_back({((key >> 32) << handleBits) | (key & 0xFFFFFFFFu), i});
     }
-    // Coarsen the axes until each fits 16 bits.
-    int shiftX = std::max(0, int(std::bit_width(std::uint32_t(std::int64_t(hi.x) - lo.x))) - 16);
-    int shiftZ = std::max(0, int(std::bit_width(std::uint32_t(std::int64_t(hi.z) - lo.z))) - 16);
-    int bits = 0;
-    for (QueryOrder& q : queryOrder_) {
-        const CellCoord c = activeRanges_[q.index].lo;
-        const auto x = std::uint32_t(std::int64_t(c.x) - lo.x) >> shiftX;
-        const auto z = std::uint32_t(std::int64_t(c.z) - lo.z) >> shiftZ;
-        q.key = SpreadBits(x) | (SpreadBits(z) << 1);
-        bits = std::max(bits, int(std::bit_width(q.key)));
-    }
-    RadixSort(queryOrder_, queryScratch_, bits, [](const QueryOrder& q) { return q.key; });
-}
-
-PhysicsWorld::Contact PhysicsWorld::MakeContact(const Pair& pair) const {
-    const Meta& a = meta_[pair.slotA];
-    const Meta& b = meta_[pair.slotB];
-    return {pair.key, a.epoch, b.epoch, a.userId, b.userId, bodies_[pair.slotA].isTrigger,
-            bodies_[pair.slotB].isTrigger};
+    RadixSort(sortKeys_, sortScratch_, 2 * handleBits, [](const SortKey& k) { return k.key; });
+    pairScratch_.resize(pairs_.size());
+    for (std::size_t i = 0; i < sortKeys_.size(); ++i) pairScratch_[i] = pairs_[sortKeys_[i].index];
+    pairs_.swap(pairScratch_);
 }
 
 bool PhysicsWorld::StillTouching(const Contact& c) const {
@@ -523,6 +428,8 @@ void PhysicsWorld::MergeContacts() {
         return TriggerEvent{kind, ProxyHandle(c.key >> 32), ProxyHandle(c.key & 0xFFFFFFFFu),
                             c.userA, c.userB, c.triggerA, c.triggerB};
     };
+    // Exits go out as found; the contacts that hold after this step are collected in order, and
+    // their Enters and Stays written from that list afterwards.
     nextContacts_.clear();
     std::size_t i = 0;
     std::size_t j = 0;
@@ -533,31 +440,27 @@ void PhysicsWorld::MergeContacts() {
             if (StillTouching(c)) {
                 c.userA = meta_[SlotOf(ProxyHandle(c.key >> 32))].userId;
                 c.userB = meta_[SlotOf(ProxyHandle(c.key & 0xFFFFFFFFu))].userId;
-                stays_.push_back(event(TriggerEventKind::Stay, c));
+                c.entered = false;
                 nextContacts_.push_back(c);
             } else {
                 events_.push_back(event(TriggerEventKind::Exit, c));
             }
         } else if (i == contacts_.size() || pairs_[j].key < contacts_[i].key) {
-            const Contact c = MakeContact(pairs_[j++]);
-            enters_.push_back(event(TriggerEventKind::Enter, c));
-            stays_.push_back(event(TriggerEventKind::Stay, c));
-            nextContacts_.push_back(c);
+            nextContacts_.push_back(pairs_[j++]);
+            nextContacts_.back().entered = true;
         } else {
             const Contact& before = contacts_[i++];
-            const Contact c = MakeContact(pairs_[j++]);
-            if (c.epochA != before.epochA || c.epochB != before.epochB) {
-                // Disabled and enabled again since the last step: a new contact.
-                events_.push_back(event(TriggerEventKind::Exit, before));
-                enters_.push_back(event(TriggerEventKind::Enter, c));
-            }
-            stays_.push_back(event(TriggerEventKind::Stay, c));
-            nextContacts_.push_back(c);
+            nextContacts_.push_back(pairs_[j++]);
+            Contact& c = nextContacts_.back();
+            // Disabled and enabled again since the last step: a new contact.
+            c.entered = c.epochA != before.epochA || c.epochB != before.epochB;
+            if (c.entered) events_.push_back(event(TriggerEventKind::Exit, before));
         }
     }
     contacts_.swap(nextContacts_);
-    events_.insert(events_.end(), enters_.begin(), enters_.end());
-    events_.insert(events_.end(), stays_.begin(), stays_.end());
+    for (const Contact& c : contacts_)
+        if (c.entered) events_.push_back(event(TriggerEventKind::Enter, c));
+    for (const Contact& c : contacts_) events_.push_back(event(TriggerEventKind::Stay, c));
 }
 
 bool PhysicsWorld::InContact(ProxyHandle a, ProxyHandle b) const {
@@ -572,7 +475,7 @@ void PhysicsWorld::RaycastSlot(std::uint32_t slot, glm::vec3 origin, glm::vec3 d
                                float maxDistance) const {
     if (meta_[slot].handle == kNoProxy || hot_[slot].placement == Placement::Idle) return;
     const Body& body = bodies_[slot];
-    if (body.isTrigger && !filter.hitTriggers) return;
+    if (hot_[slot].isTrigger && !filter.hitTriggers) return;
     if ((filter.layerMask & LayerBit(cold_[slot].desc.layer)) == 0) return;
     const float limit = best ? best->distance : maxDistance;
     const std::optional<RayHit> hit = body.isBox
@@ -587,36 +490,41 @@ void PhysicsWorld::RaycastSlot(std::uint32_t slot, glm::vec3 origin, glm::vec3 d
     best = RaycastResult{handle, meta_[slot].userId, hit->distance, hit->point, hit->normal};
 }
 
-// Walks the ray in pieces one cell long and looks into the cells each piece's bounds touch.
-// That revisits some cells, but unlike a cell-by-cell walk it cannot skip a cell the ray only
-// grazes through rounding. The walk stops once the nearest hit lies within the pieces done.
+// Walks the ray through each level in pieces one cell long and looks into the cells each
+// piece's bounds touch. That revisits some cells, but unlike a cell-by-cell walk it cannot skip
+// a cell the ray only grazes through rounding. A level's walk stops once the nearest hit lies
+// within the pieces done.
 void PhysicsWorld::RaycastIndex(const CellIndex& index, Placement placement, glm::vec3 origin,
                                 glm::vec3 direction, const RaycastFilter& filter,
                                 std::optional<RaycastResult>& best, float maxDistance) const {
     if (index.Empty()) return;
-    const std::optional<RayInterval> span = RayThroughAabb(origin, direction, index.Bounds());
-    if (!span) return;
-    const double start = std::max(0.0f, span->enter);
-    const double end = std::min(maxDistance, span->exit);
-    if (start > end) return;
-    const double piece = index.CellSize();
-    // Rounding in a piece's end points must not leave out a cell the ray touches.
-    const glm::vec3 pad(index.CellSize() * 1e-3f);
-    const auto pieces = std::int64_t(std::ceil((end - start) / piece));
-    for (std::int64_t k = 0; k <= pieces; ++k) {
-        const double t0 = start + double(k) * piece;
-        if (t0 > end) return;
-        if (best && best->distance < t0) return;
-        const double t1 = std::min(t0 + piece, end);
-        const glm::vec3 p0 = origin + direction * float(t0);
-        const glm::vec3 p1 = origin + direction * float(t1);
-        const CellRange range = index.RangeOf({glm::min(p0, p1) - pad, glm::max(p0, p1) + pad});
-        for (std::int32_t x = range.lo.x; x <= range.hi.x; ++x)
-            for (std::int32_t y = range.lo.y; y <= range.hi.y; ++y)
-                for (std::int32_t z = range.lo.z; z <= range.hi.z; ++z)
-                    for (const CellIndex::Entry& e : index.Find({x, y, z}))
-                        if (hot_[e.slot].placement == placement)
-                            RaycastSlot(e.slot, origin, direction, filter, best, maxDistance);
+    for (const CellIndex::Entry& e : index.Huge())
+        if (hot_[e.Slot()].placement == placement) RaycastSlot(e.Slot(), origin, direction, filter, best, maxDistance);
+    for (const CellIndex::Level& level : index.Levels()) {
+        if (level.Empty()) continue;
+        const std::optional<RayInterval> span = RayThroughAabb(origin, direction, level.Bounds());
+        if (!span) continue;
+        const double start = std::max(0.0f, span->enter);
+        const double end = std::min(maxDistance, span->exit);
+        if (start > end) continue;
+        const double piece = level.CellSize();
+        // Rounding in a piece's end points must not leave out a cell the ray touches.
+        const glm::vec3 pad(level.CellSize() * 1e-3f);
+        const auto pieces = std::int64_t(std::ceil((end - start) / piece));
+        for (std::int64_t k = 0; k <= pieces; ++k) {
+            const double t0 = start + double(k) * piece;
+            if (t0 > end || (best && best->distance < t0)) break;
+            const double t1 = std::min(t0 + piece, end);
+            const glm::vec3 p0 = origin + direction * float(t0);
+            const glm::vec3 p1 = origin + direction * float(t1);
+            const CellRange range = level.RangeOf({glm::min(p0, p1) - pad, glm::max(p0, p1) + pad});
+            for (std::int32_t x = range.lo.x; x <= range.hi.x; ++x)
+                for (std::int32_t y = range.lo.y; y <= range.hi.y; ++y)
+                    for (std::int32_t z = range.lo.z; z <= range.hi.z; ++z)
+                        for (const CellIndex::Entry& e : level.Find({x, y, z}))
+                            if (hot_[e.Slot()].placement == placement)
+                                RaycastSlot(e.Slot(), origin, direction, filter, best, maxDistance);
+        }
     }
 }
 
@@ -637,7 +545,6 @@ std::optional<RaycastResult> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 d
                 RaycastSlot(slot, origin, unit, filter, best, maxDistance);
         }
     }
-    for (std::uint32_t slot : oversize_) RaycastSlot(slot, origin, unit, filter, best, maxDistance);
     for (int group = filter.hitTriggers ? 1 : 0; group >= 0; --group) {
         RaycastIndex(resting_[group].base, Placement::Base, origin, unit, filter, best, maxDistance);
         RaycastIndex(resting_[group].overlay, Placement::Overlay, origin, unit, filter, best, maxDistance);

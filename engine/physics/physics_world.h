@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/physics/shapes.h"
 #include "engine/physics/cell_index.h"
+#include "engine/physics/shapes.h"
 
 // The trigger physics: collider proxies, one fixed step of overlap search with Enter/Stay/Exit
 // events, and ray casts. It knows nothing of scene objects: the collider components own a proxy
@@ -113,7 +113,10 @@ public:
     const StepStats& LastStepStats() const { return stats_; }
 
     // The nearest enabled proxy along the ray within maxDistance, on the current shapes (no Step
-    // needed). Ties go to the lower handle. A zero direction hits nothing.
+    // needed): those whose layer is in the filter's mask (the default leaves out
+    // kIgnoreRaycastLayer), triggers only if the filter says so, and none the filter's predicate
+    // ignores. A proxy the ray starts inside is not hit. Ties go to the lower handle; a zero or
+    // non-finite direction or origin hits nothing.
     std::optional<RaycastResult> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                          const RaycastFilter& filter = {}) const;
 
@@ -123,7 +126,6 @@ private:
         Loose,     // moved or changed lately: queried each step, in no resting index
         Base,      // unchanged for a while: in its group's base index
         Overlay,   // came to rest since the base was built: in the overlay index
-        Oversize,  // too large for the grid: checked against everything
     };
 
     // What every query touches, kept small and apart from the rest so that the broad phase's
@@ -131,11 +133,11 @@ private:
     struct Body {
         BoxFrame frame;  // a sphere keeps its centre here and its radius in halfExtents.x
         bool isBox = true;
-        bool isTrigger = false;
     };
     struct Hot {
         Placement placement = Placement::Idle;
         bool dirty = false;  // listed in dirty_ since the last Step
+        bool isTrigger = false;
     };
     struct Meta {
         std::uint64_t userId = 0;
@@ -160,34 +162,44 @@ private:
         bool overlayChanged = false;
     };
 
+    // One side of a pair as the step sees it.
+    struct Side {
+        std::uint32_t slot;
+        ProxyHandle handle;
+        std::uint32_t epoch;
+        bool isTrigger;
+        std::uint64_t userId;
+    };
+
+    // Also a pair found in this step, before merging.
     struct Contact {
         std::uint64_t key;  // a << 32 | b
-        std::uint32_t epochA, epochB;
         std::uint64_t userA, userB;
+        std::uint32_t epochA, epochB;
         bool triggerA, triggerB;
+        bool entered;  // began this step
     };
 
-    struct Pair {
-        std::uint64_t key;
-        std::uint32_t slotA, slotB;  // slotA holds the lower handle
-    };
-
-    std::uint32_t SlotOf(ProxyHandle handle) const;
+    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+    std::uint32_t SlotOf(ProxyHandle handle) const {
+        return handle < handleToSlot_.size() ? handleToSlot_[handle] : kNoSlot;
+    }
     void Solve(std::uint32_t slot);  // shape -> frame, bounds, validity
     void Touch(std::uint32_t slot);  // marks for the next Step and takes it out of rest
     void Unplace(std::uint32_t slot);
-    void Rest(std::uint32_t slot);   // into its group's overlay, or the oversize list
+    void Rest(std::uint32_t slot);   // into its group's overlay
     void RebuildBase(RestingSet& set, bool triggers);
     void MaybeResize();
-    RestingSet& Group(std::uint32_t slot) { return resting_[bodies_[slot].isTrigger ? 1 : 0]; }
+    RestingSet& Group(std::uint32_t slot) { return resting_[hot_[slot].isTrigger ? 1 : 0]; }
 
-    void TestPair(std::uint32_t slotA, std::uint32_t slotB);
-    void QueryLoose(std::uint32_t slot, const CellRange& range);
-    void QueryOversize();
+    Side SideOf(std::uint32_t slot) const {
+        const Meta& m = meta_[slot];
+        return {slot, m.handle, m.epoch, hot_[slot].isTrigger, m.userId};
+    }
+    void TestPair(const Side& query, std::uint32_t other);
+    void RunQuery(std::uint32_t slot);
     void SortPairs();
-    void OrderQueriesBySpace();
     void MergeContacts();
-    Contact MakeContact(const Pair& pair) const;
     bool StillTouching(const Contact& c) const;  // both sides unchanged since the last Step
 
     void RaycastSlot(std::uint32_t slot, glm::vec3 origin, glm::vec3 direction,
@@ -212,14 +224,6 @@ private:
     std::vector<ProxyHandle> dirty_;   // touched since the last Step
     std::vector<ProxyHandle> moving_;  // active in the last Step, still Loose
     std::vector<std::uint32_t> active_;
-    std::vector<CellRange> activeRanges_;
-    struct QueryOrder {
-        std::uint32_t key;
-        std::uint32_t index;  // into active_
-    };
-    std::vector<QueryOrder> queryOrder_;
-    std::vector<QueryOrder> queryScratch_;
-    std::vector<std::uint32_t> oversize_;
 
     RestingSet resting_[2];  // [0] solids, [1] triggers
     CellIndex movingTriggers_;  // rebuilt every step
@@ -227,13 +231,17 @@ private:
     float cellSize_ = 0.0f;  // 0 until the first Step sees a proxy
     std::size_t sizedForCount_ = 0;
 
-    std::vector<Pair> pairs_;
-    std::vector<Pair> pairScratch_;
+    std::vector<Contact> pairs_;
+    std::vector<Contact> pairScratch_;
+    struct SortKey {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    std::vector<SortKey> sortKeys_;
+    std::vector<SortKey> sortScratch_;
     std::vector<Contact> contacts_;  // sorted by key
     std::vector<Contact> nextContacts_;
     std::vector<TriggerEvent> events_;
-    std::vector<TriggerEvent> enters_;
-    std::vector<TriggerEvent> stays_;
     StepStats stats_;
 };
 

@@ -17,17 +17,23 @@ constexpr float kParallel = 1e-12f;
 
 }  // namespace
 
+// Written out rather than through glm's generic quaternion-to-matrix code: the world does this
+// for every moving collider on every step.
 BoxFrame BoxFrame::From(const OrientedBox& box) {
     BoxFrame frame;
     frame.center = box.center;
-    frame.halfExtents = glm::abs(box.halfExtents);
-    const float lengthSquared = glm::dot(box.rotation, box.rotation);
-    if (lengthSquared > 1e-20f && std::isfinite(lengthSquared)) {
-        const glm::mat3 m = glm::mat3_cast(box.rotation / std::sqrt(lengthSquared));
-        frame.axis[0] = m[0];
-        frame.axis[1] = m[1];
-        frame.axis[2] = m[2];
-    }
+    frame.halfExtents = {std::abs(box.halfExtents.x), std::abs(box.halfExtents.y),
+                         std::abs(box.halfExtents.z)};
+    const glm::quat& q = box.rotation;
+    const float lengthSquared = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+    if (!(lengthSquared > 1e-20f) || !std::isfinite(lengthSquared)) return frame;  // identity
+    const float s = 2.0f / lengthSquared;  // normalises as it goes
+    const float xx = q.x * q.x * s, yy = q.y * q.y * s, zz = q.z * q.z * s;
+    const float xy = q.x * q.y * s, xz = q.x * q.z * s, yz = q.y * q.z * s;
+    const float wx = q.w * q.x * s, wy = q.w * q.y * s, wz = q.w * q.z * s;
+    frame.axis[0] = {1.0f - (yy + zz), xy + wz, xz - wy};
+    frame.axis[1] = {xy - wz, 1.0f - (xx + zz), yz + wx};
+    frame.axis[2] = {xz + wy, yz - wx, 1.0f - (xx + yy)};
     return frame;
 }
 
@@ -37,9 +43,10 @@ glm::vec3 BoxFrame::ToLocal(glm::vec3 worldPoint) const {
 }
 
 Aabb WorldAabb(const BoxFrame& box) {
-    const glm::vec3 extent = glm::abs(box.axis[0]) * box.halfExtents.x +
-                             glm::abs(box.axis[1]) * box.halfExtents.y +
-                             glm::abs(box.axis[2]) * box.halfExtents.z;
+    glm::vec3 extent;
+    for (int k = 0; k < 3; ++k)
+        extent[k] = std::abs(box.axis[0][k]) * box.halfExtents.x + std::abs(box.axis[1][k]) * box.halfExtents.y +
+                    std::abs(box.axis[2][k]) * box.halfExtents.z;
     return {box.center - extent, box.center + extent};
 }
 
@@ -56,7 +63,20 @@ Aabb WorldAabb(const Shape& shape) {
 }
 
 bool Overlaps(const BoxFrame& a, const BoxFrame& b) {
-    // r[i][j] is b's axis j in a's frame; t is the centre offset in a's frame.
+    // t is b's centre in a's frame.
+    const glm::vec3 offset = b.center - a.center;
+    const float t[3] = {glm::dot(offset, a.axis[0]), glm::dot(offset, a.axis[1]),
+                        glm::dot(offset, a.axis[2])};
+    const float ea[3] = {a.halfExtents.x, a.halfExtents.y, a.halfExtents.z};
+    const float eb[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
+    // A centre inside the other box settles it without the axes: the common case of a car deep
+    // in a trackside volume, or a volume deep in a car.
+    if (std::abs(t[0]) <= ea[0] && std::abs(t[1]) <= ea[1] && std::abs(t[2]) <= ea[2]) return true;
+    if (std::abs(glm::dot(offset, b.axis[0])) <= eb[0] && std::abs(glm::dot(offset, b.axis[1])) <= eb[1] &&
+        std::abs(glm::dot(offset, b.axis[2])) <= eb[2])
+        return true;
+
+    // r[i][j] is b's axis j in a's frame.
     float r[3][3];
     float absR[3][3];
     for (int i = 0; i < 3; ++i) {
@@ -65,12 +85,6 @@ bool Overlaps(const BoxFrame& a, const BoxFrame& b) {
             absR[i][j] = std::abs(r[i][j]) + kAxisSlack;
         }
     }
-    const glm::vec3 offset = b.center - a.center;
-    const float t[3] = {glm::dot(offset, a.axis[0]), glm::dot(offset, a.axis[1]),
-                        glm::dot(offset, a.axis[2])};
-    const float ea[3] = {a.halfExtents.x, a.halfExtents.y, a.halfExtents.z};
-    const float eb[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
-
     for (int i = 0; i < 3; ++i) {  // a's face normals
         const float rb = eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2];
         if (std::abs(t[i]) > ea[i] + rb) return false;
@@ -80,20 +94,17 @@ bool Overlaps(const BoxFrame& a, const BoxFrame& b) {
         const float d = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
         if (std::abs(d) > ra + eb[j]) return false;
     }
-    // a's axis i crossed with b's axis j, written out in a's frame: the projection of a onto
-    // that axis uses a's two other axes, that of b uses b's two other axes.
-    for (int i = 0; i < 3; ++i) {
-        const int i1 = (i + 1) % 3;
-        const int i2 = (i + 2) % 3;
-        for (int j = 0; j < 3; ++j) {
-            const int j1 = (j + 1) % 3;
-            const int j2 = (j + 2) % 3;
-            const float ra = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
-            const float rb = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
-            const float d = t[i2] * r[i1][j] - t[i1] * r[i2][j];
-            if (std::abs(d) > ra + rb) return false;
-        }
-    }
+    // a's axis i crossed with b's axis j, in a's frame: a projects onto it through its two other
+    // axes, b through its two other axes. Written out: with index arithmetic in a loop this test
+    // costs several times as much.
+    const auto separated = [&](int i, int i1, int i2, int j, int j1, int j2) {
+        const float ra = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
+        const float rb = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
+        return std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb;
+    };
+    if (separated(0, 1, 2, 0, 1, 2) || separated(0, 1, 2, 1, 2, 0) || separated(0, 1, 2, 2, 0, 1)) return false;
+    if (separated(1, 2, 0, 0, 1, 2) || separated(1, 2, 0, 1, 2, 0) || separated(1, 2, 0, 2, 0, 1)) return false;
+    if (separated(2, 0, 1, 0, 1, 2) || separated(2, 0, 1, 1, 2, 0) || separated(2, 0, 1, 2, 0, 1)) return false;
     return true;
 }
 

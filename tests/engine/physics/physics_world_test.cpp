@@ -1,9 +1,10 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <random>
-#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -371,7 +372,9 @@ TEST(PhysicsWorldReference, RandomSceneMatchesBruteForceStepByStep) {
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     auto range = [&](float lo, float hi) { return lo + (hi - lo) * u(rng); };
     auto randomShape = [&](glm::vec3 at) -> Shape {
-        const float size = u(rng) < 0.03f ? range(60, 300) : range(0.3f, 6.0f);  // a few huge ones
+        // Mostly vehicle-sized, a few large volumes, the odd absurd one and some points.
+        const float pick = u(rng);
+        const float size = pick < 0.03f ? range(60, 300) : pick < 0.035f ? 2e6f : pick < 0.045f ? 0.0f : range(0.3f, 6.0f);
         if (u(rng) < 0.25f) return Sphere{at, size * 0.5f};
         const glm::quat q = glm::normalize(glm::quat(range(-1, 1), range(-1, 1), range(-1, 1), range(-1, 1)));
         return OrientedBox{at, {size * range(0.2f, 1.0f), size * range(0.2f, 1.0f), size * 0.5f}, q};

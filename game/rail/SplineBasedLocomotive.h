@@ -1,0 +1,183 @@
+#pragma once
+#include <vector>
+
+#include "engine/content/configured_event.h"
+#include "engine/core/event.h"
+#include "engine/media/media.h"
+#include "game/rail/ILocomotive.h"
+#include "game/rail/IRailwayVehicle.h"
+#include "game/rail/ITrainDoorsController.h"
+#include "game/rail/SplineFollower.h"
+#include "game/rail/TrainAudio.h"
+#include "game/rail/TrainEnums.h"
+#include "game/rail/TrainParticles.h"
+#include "game/rail/TrainWheel.h"
+
+class SplineBasedWagon;
+
+// Subscribers to the train make-up events: no arguments, no result.
+using DeCouplingHappened = engine::Delegate<>;
+
+// The player's (or a script's) locomotive: a spline follower that works out its own speed every
+// frame from throttle, brake, engine switch and rates, runs along its route at that speed and
+// drags its wagons, with engine, wheel, brake, horn and bell sounds, smoke, brake sparks, turning
+// wheels and lights.
+class SplineBasedLocomotive : public SplineFollower, public ILocomotive, public IRailwayVehicle {
+    RAILDUTY_REFLECT(SplineBasedLocomotive);
+
+public:
+    // Raised on every change of a train's make-up, coupling and decoupling alike.
+    static engine::Event<> _couplingHappned;
+    // Raised after a decoupling, once the coupling event has run.
+    static engine::Event<> _decouplingHappned;
+
+    // ILocomotive
+    bool EnginesOn() const override { return _enginesOn; }
+    void SetEnginesOn(bool value) override { _enginesOn = value; }
+    float Acceleration() const override { return _acceleration; }
+    void SetAcceleration(float value) override { _acceleration = value; }
+    float AccelerationRate() const override { return _accelerationRate; }
+    void SetAccelerationRate(float value) override;
+    float BrakingDecelerationRate() const override { return _brakingDecelerationRate; }
+    void SetBrakingDecelerationRate(float value) override;
+    float InertiaDecelerationRate() const override { return _inertiaDecelerationRate; }
+    void SetInertiaDecelerationRate(float value) override;
+    bool AutomaticBrakes() const override { return _automaticBrakes; }
+    void SetAutomaticBrakes(bool value) override { _automaticBrakes = value; }
+    float Brake() const override { return _brake; }
+    void SetBrake(float value) override { _brake = value; }
+    bool EmergencyBrakes() const override { return _emergencyBrakes; }
+    void SetEmergencyBrakes(bool value) override { _emergencyBrakes = value; }
+    float MaxSpeed() const override { return _maxSpeed; }
+    void SetMaxSpeed(float value) override;
+    SpeedUnits SpeedUnit() const override { return _speedUnit; }
+    void SetSpeedUnit(SpeedUnits value) override { _speedUnit = value; }
+    engine::AudioSource* EngineSFX() const override { return _engineSFX.Get(); }
+    void SetEngineSFX(engine::AudioSource* value) override;
+    engine::AudioSource* HornSFX() const override { return _hornSFX.Get(); }
+    void SetHornSFX(engine::AudioSource* value) override;
+    engine::AudioSource* BellSFX() const override { return _bellSFX.Get(); }
+    void SetBellSFX(engine::AudioSource* value) override;
+    engine::ParticleSystem* SmokeParticles() const override { return _smokeParticles.Get(); }
+    void SetSmokeParticles(engine::ParticleSystem* value) override;
+    const std::vector<engine::Ref<engine::ParticleSystem>>& BrakingSparksParticles() const override {
+        return _brakingSparksParticles;
+    }
+    void SetBrakingSparksParticles(std::vector<engine::Ref<engine::ParticleSystem>> value) override;
+    engine::Animator* BellAnimator() const override { return _bell.Get(); }
+    void SetBellAnimator(engine::Animator* value) override { _bell = value; }
+
+    bool BellOn() const override { return _trainAudio.BellOn(); }
+    // The current speed as the speed model holds it, in the locomotive's own unit (km/h or mph):
+    // the name is historical, the value is not metres per second.
+    float Speed_MPS() const override { return _currentSpeed; }
+    float Speed_KPH() const override;
+    float Speed_MPH() const override;
+    ITrainDoorsController* DoorsController() override;
+    engine::GameObject* GetSceneObject() const override { return gameObject(); }
+    std::vector<engine::GameObject*> ConnectedWagons() const override;
+
+    void ToggleLights() override;
+    void ToggleInternalLights() override;
+    void Honk() override;
+    void ToogleBell() override;
+    void ToggleEngine() override { _enginesOn = !_enginesOn; }
+    void ToggleEmergencyBrakes() override { _emergencyBrakes = !_emergencyBrakes; }
+    void UpdateDoorController() override;
+    void DecoupleFirstWagon() override { DecoupleWagon(0); }
+    void DecoupleLastWagon();
+    void DecoupleWagon(int index);
+    void AddWagons(const std::vector<engine::GameObject*>& wagons) override;
+    void RemoveAllWagons() override;
+    void CalculateWagonsPositions() override;
+    void CalculateWagonsPositions(const std::vector<engine::Ref<Spline>>& targetRails) override;
+    void AssignRoute(const Route& newRoute, float t) override;
+
+    // IRailwayVehicle
+    engine::Rigidbody* JointAnchor() const override { return nullptr; }
+    void SetJointAnchor(engine::Rigidbody*) override {}
+    engine::Rigidbody* FrontJoint() const override { return _frontJoint.Get(); }
+    void SetFrontJoint(engine::Rigidbody* value) override;
+    engine::Rigidbody* BackJoint() const override { return _backJoint.Get(); }
+    void SetBackJoint(engine::Rigidbody* value) override;
+    const std::vector<engine::Ref<TrainWheel>>& Wheels() const override { return _wheelsScripts; }
+    void SetWheels(std::vector<engine::Ref<TrainWheel>> value) override { _wheelsScripts = std::move(value); }
+    engine::AudioSource* WheelsSFX() const override { return _wheelsSFX.Get(); }
+    void SetWheelsSFX(engine::AudioSource* value) override;
+    engine::AudioSource* BrakesSFX() const override { return _brakesSFX.Get(); }
+    void SetBrakesSFX(engine::AudioSource* value) override;
+    engine::AudioSource* WagonConnectionSFX() const override { return nullptr; }
+    void SetWagonConnectionSFX(engine::AudioSource*) override {}
+    ::Sensors Sensors() const override { return {}; }
+    void SetSensors(const ::Sensors&) override {}
+    const std::vector<engine::Ref<engine::Light>>& ExternalLights() const override { return _externalLights; }
+    void SetExternalLights(std::vector<engine::Ref<engine::Light>> value) override { _externalLights = std::move(value); }
+    const std::vector<engine::Ref<engine::Light>>& InternalLights() const override { return _internalLights; }
+    void SetInternalLights(std::vector<engine::Ref<engine::Light>> value) override { _internalLights = std::move(value); }
+    ::TrainType TrainType() const override { return ::TrainType::SplineBased; }
+    int LocalDirection() const override;
+    float CouplersDistance() const override;
+
+    // Sets followersOffset from the rear coupler's offset (when it has one).
+    void RecalculateOffset();
+
+    float CurrentMaxSpeed() const { return _currentMaxSpeed; }
+    float TargetSpeed() const { return _targetSpeed; }
+    const TrainAudio& Audio() const { return _trainAudio; }
+    engine::ConfiguredEvent& OnReachedEndOfRoute() { return _onReachedEndOfRoute; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    void OnStopAtTheEnd() override;
+    void OnLoop() override;
+    void OnBackAndForward() override;
+
+private:
+    void MakeAudio();
+    void MakeParticles();
+
+    bool _enginesOn = false;
+    float _maxSpeed = 70.0f;
+    SpeedUnits _speedUnit = SpeedUnits::kph;
+    float _acceleration = 0.0f;  // -1 to 1
+    bool _automaticBrakes = true;
+    float _brake = 0.0f;  // 0 to 1
+    bool _emergencyBrakes = false;
+    float _accelerationRate = 5.0f;
+    float _brakingDecelerationRate = 5.0f;
+    float _inertiaDecelerationRate = 3.0f;
+    std::vector<engine::Ref<TrainWheel>> _wheelsScripts;
+    std::vector<engine::Ref<engine::Light>> _externalLights;
+    std::vector<engine::Ref<engine::Light>> _internalLights;
+    engine::Ref<engine::AudioSource> _hornSFX;
+    engine::Ref<engine::AudioSource> _bellSFX;
+    engine::Ref<engine::AudioSource> _engineSFX;
+    engine::Ref<engine::AudioSource> _wheelsSFX;
+    engine::Ref<engine::AudioSource> _brakesSFX;
+    float _idleEnginePitch = 0.7f;
+    float _maxEnginePitch = 1.0f;
+    float _minWheelsPitch = 0.6f;
+    float _maxWheelsPitch = 1.5f;
+    bool _enableSmoke = true;
+    bool _enableBrakingSparks = true;
+    float _minSmokeEmission = 2.0f;
+    float _maxSmokeEmission = 60.0f;
+    engine::Ref<engine::ParticleSystem> _smokeParticles;
+    std::vector<engine::Ref<engine::ParticleSystem>> _brakingSparksParticles;
+    engine::Ref<engine::Rigidbody> _backJoint;
+    engine::Ref<engine::Rigidbody> _frontJoint;
+    engine::ConfiguredEvent _onReachedEndOfRoute;
+    bool _visualizeRouteOnEditor = false;
+    engine::Ref<engine::Animator> _bell;
+
+    float _currentMaxSpeed = 70.0f;
+    float _targetSpeed = 0.0f;
+    float _currentSpeed = 0.0f;
+    TrainAudio _trainAudio;
+    TrainParticles _trainParticles;
+    engine::Ref<ITrainDoorsController> _doorController;
+    bool _controllersMade = false;
+};

@@ -1,0 +1,31 @@
+#include "game/rail/TrainEventLogger.h"
+
+#include <fmt/format.h>
+
+#include "engine/content/reflect.h"
+#include "engine/core/log.h"
+#include "game/rail/SplineBasedLocomotive.h"
+
+void TrainEventLogger::OnEnable() {
+    SplineBasedLocomotive::_couplingHappned += DeCouplingHappened::Bind<&TrainEventLogger::OnCoupling>(this);
+    SplineBasedLocomotive::_decouplingHappned += DeCouplingHappened::Bind<&TrainEventLogger::OnDecoupling>(this);
+}
+
+void TrainEventLogger::OnDisable() {
+    SplineBasedLocomotive::_couplingHappned -= DeCouplingHappened::Bind<&TrainEventLogger::OnCoupling>(this);
+    SplineBasedLocomotive::_decouplingHappned -= DeCouplingHappened::Bind<&TrainEventLogger::OnDecoupling>(this);
+}
+
+void TrainEventLogger::LogEndOfRoute() { engine::Debug::Log("end of route reached"); }
+
+void TrainEventLogger::OnCoupling() {
+    if (SplineBasedLocomotive* loco = locomotive.Get()) {
+        engine::Debug::Log(fmt::format("coupling: train of {} wagons", loco->linkedFollowers.size()));
+    } else {
+        engine::Debug::Log("coupling");
+    }
+}
+
+void TrainEventLogger::OnDecoupling() { engine::Debug::Log("decoupling"); }
+
+RAILDUTY_BEHAVIOUR(TrainEventLogger, FIELD(locomotive), OPERATION(LogEndOfRoute));
