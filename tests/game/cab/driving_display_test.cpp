@@ -345,7 +345,7 @@ TEST_F(DrivingTest, CameraButtonsChooseListedCamerasAndTheArrowsFollowTheChoice)
     ui().Toggle_Cabincam();
     EXPECT_NE(train.rig->Cab1(), cab1);
 
-    ui().CamChange(5);  // an empty slot of the rig's list
+    ui().CamChange(20);  // a slot no vehicle fills (the coach's cameras take 5 to 10)
     EXPECT_EQ(ui().CurrentCameraIndex(), 3);
     EXPECT_FALSE(display.left->activeSelf());
 
