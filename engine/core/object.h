@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -14,6 +15,13 @@ struct ObjectId {
 
     bool operator==(const ObjectId&) const = default;
     explicit operator bool() const { return generation != 0; }
+};
+
+class Object;
+
+struct RegistrySlot {
+    Object* object = nullptr;
+    std::uint32_t generation = 0;
 };
 
 // Base of everything a reference can point at: scene objects, components, data assets. Each
@@ -29,8 +37,17 @@ public:
     // Unique while the object lives; stable across frames (the "instance id" content scripts key by).
     std::int64_t GetInstanceID() const { return (std::int64_t(id_.generation) << 32) | id_.index; }
 
-    // The object behind an id, or nullptr once it is gone.
-    static Object* Find(ObjectId id);
+    // The object behind an id, or nullptr once it is gone. Inline: every Ref read comes here.
+    static Object* Find(ObjectId id) {
+        if (id.index >= registrySlots.size()) return nullptr;
+        const RegistrySlot& slot = registrySlots[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
+
+    // The table of live objects; slot 0 stays empty so that index 0 means nothing. Objects live
+    // on the main thread only, so it needs no lock. Only objects made after static start-up use it.
+    static inline std::vector<RegistrySlot> registrySlots{RegistrySlot{}};
+    static inline std::vector<std::uint32_t> registryFree;
 
 protected:
     // Makes every reference to this object read absent now, before the memory is freed (the
