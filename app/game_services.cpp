@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "platform/ads/ad_network.h"
+#include "platform/assets/asset_loader.h"
 #include "platform/os/screen.h"
 #include "platform/settings/settings.h"
 #include "platform/stores/stores.h"
@@ -35,5 +36,6 @@ std::string StartServices(const ServiceOptions& options) {
 void StopServices() {
     platform::Screen::RestoreOnQuit();
     platform::WebRequest::AbortAll();
+    platform::Assets::JoinWorkers();
     platform::Stores::Close();
 }

@@ -1,0 +1,106 @@
+#include "platform/assets/asset_loader.h"
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/asset_database.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/runtime.h"
+
+namespace platform {
+namespace {
+
+// Workers are joined, never detached, so none outlives the program.
+struct Workers {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    ~Workers() { JoinAll(); }
+    void Add(std::thread thread) {
+        std::lock_guard lock(mutex);
+        threads.push_back(std::move(thread));
+    }
+    void JoinAll() {
+        std::vector<std::thread> taken;
+        {
+            std::lock_guard lock(mutex);
+            taken.swap(threads);
+        }
+        for (auto& t : taken)
+            if (t.joinable()) t.join();
+    }
+};
+
+Workers& workers() {
+    static Workers instance;
+    return instance;
+}
+
+struct Parsed {
+    nlohmann::json document;
+    std::string error;
+};
+
+Parsed ReadAndParse(const std::filesystem::path& file) {
+    Parsed parsed;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        parsed.error = "cannot read " + file.string();
+        return parsed;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        parsed.document = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        parsed.error = file.string() + ": malformed JSON: " + e.what();
+    }
+    return parsed;
+}
+
+}  // namespace
+
+void AssetLoadHandle::Completed(std::function<void(AssetLoadHandle&)> callback) {
+    OnCompleted([this, callback = std::move(callback)] { callback(*this); });
+}
+
+std::shared_ptr<AssetLoadHandle> Assets::LoadAssetAsync(const engine::AssetReference& reference) {
+    return LoadAssetAsync(reference.path);
+}
+
+std::shared_ptr<AssetLoadHandle> Assets::LoadAssetAsync(const std::string& assetPath) {
+    auto handle = std::make_shared<AssetLoadHandle>();
+    handle->path_ = assetPath;
+    const std::filesystem::path file = engine::Runtime::Current().assets().Resolve(assetPath);
+    workers().Add(std::thread([handle, file] {
+        auto parsed = std::make_shared<Parsed>(ReadAndParse(file));
+        engine::MainThread::Post([handle, parsed] {
+            if (!engine::Runtime::HasCurrent()) return;  // the game is gone: nobody waits
+            if (parsed->error.empty()) {
+                engine::LoadResult built;
+                engine::GameObject* root =
+                    engine::Runtime::Current().assets().AddTemplate(handle->path_, parsed->document, built);
+                if (root) {
+                    handle->result_ = root;
+                    handle->status_ = AssetLoadHandle::Status::Succeeded;
+                } else {
+                    handle->error_ = built.error;
+                    handle->status_ = AssetLoadHandle::Status::Failed;
+                }
+            } else {
+                handle->error_ = parsed->error;
+                handle->status_ = AssetLoadHandle::Status::Failed;
+            }
+            handle->Complete();
+        });
+    }));
+    return handle;
+}
+
+void Assets::JoinWorkers() { workers().JoinAll(); }
+
+}  // namespace platform
