@@ -1,5 +1,7 @@
 #include "app/game_services.h"
 
+#include <cstdlib>
+
 #include "engine/core/log.h"
 #include "platform/ads/ad_network.h"
 #include "platform/assets/asset_loader.h"
@@ -7,6 +9,17 @@
 #include "platform/settings/settings.h"
 #include "platform/stores/stores.h"
 #include "platform/web/web_request.h"
+
+std::filesystem::path FindContentDir() {
+    namespace fs = std::filesystem;
+    if (const char* dir = std::getenv("RAILDUTY_CONTENT_DIR"); dir && *dir) return dir;
+    fs::path found = "content";
+    std::error_code error;
+    if (!fs::is_directory(found, error) && fs::is_directory(RAILDUTY_SOURCE_CONTENT_DIR, error))
+        found = RAILDUTY_SOURCE_CONTENT_DIR;
+    ::setenv("RAILDUTY_CONTENT_DIR", found.c_str(), 0);
+    return found;
+}
 
 std::string StartServices(const ServiceOptions& options) {
     const platform::StoreResult store =

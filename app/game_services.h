@@ -6,9 +6,14 @@
 
 // The platform services every way of running the game starts the same way: the progress store in
 // the data directory and the settings. Returns an error text, empty on success.
+// The shipped content: $RAILDUTY_CONTENT_DIR, else ./content, else the content/ of the source
+// tree the game was built from (so build/app/railduty works from any directory). Once found it
+// is exported as $RAILDUTY_CONTENT_DIR, so the runtime's asset database reads the same place.
+std::filesystem::path FindContentDir();
+
 struct ServiceOptions {
     std::optional<std::filesystem::path> dataDir;  // --data-dir; else $RAILDUTY_DATA_DIR, else XDG
-    std::filesystem::path contentDir = "content";
+    std::filesystem::path contentDir = FindContentDir();
     // The desktop lets the player close ads; headless runs use the viewer of the settings.
     bool interactiveAds = false;
     std::uint64_t seed = 1;
