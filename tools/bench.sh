@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 tools/build.sh -DRAILDUTY_BUILD_BENCH=ON
+# The renderer's benchmark draws offscreen with software GL, as on a machine without a display.
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 for b in $(find build/bench -type f -executable -name '*bench*' | sort); do
   echo "== $b"
   "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
