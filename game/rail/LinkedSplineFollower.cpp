@@ -28,4 +28,17 @@ void LinkedSplineFollower::FollowMaster(float followOffset, const rail::MasterPl
     transform()->SetPositionAndRotation(pose.position, pose.rotation);
 }
 
+void LinkedSplineFollower::FollowMaster(float followOffset, const rail::MasterPlacement& placement,
+                                        const SplineFollower& master, std::span<const rail::PieceSamples> masterPieces) {
+    // The caller's registry slot is the same for its whole train, so this lookup stays in cache.
+    if (_master.Get() != &master) {
+        FollowMaster(followOffset, placement);
+        return;
+    }
+    if (masterPieces.empty()) return;
+    rail::Pose pose;
+    if (!rail::FollowMaster(_state, placement, masterPieces, followOffset, pose)) return;
+    transform()->SetPositionAndRotation(pose.position, pose.rotation);
+}
+
 RAILDUTY_BEHAVIOUR(LinkedSplineFollower, FIELD(followingOffset));

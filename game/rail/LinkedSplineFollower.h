@@ -26,6 +26,10 @@ public:
     void FollowMaster(float followOffset);
     // The same from a given standing of the master (its start position, before it has stepped).
     void FollowMaster(float followOffset, const rail::MasterPlacement& master);
+    // The same, called by `master` itself with its sample arrays: a follower whose master it is
+    // uses them without looking its master up again; any other one reads its own master's.
+    void FollowMaster(float followOffset, const rail::MasterPlacement& placement, const SplineFollower& master,
+                      std::span<const rail::PieceSamples> masterPieces);
     void MoveToStartPosition(float followOffset) { FollowMaster(followOffset); }
 
     const rail::LinkedFollowerState& State() const { return _state; }

@@ -199,12 +199,21 @@ void SplineFollower::FollowSpline() {
 
 void SplineFollower::PlaceLinkedFollowers(const rail::MasterPlacement& placement) {
     if (linkedFollowers.empty()) return;
+    // Each follower is looked up once: placing one changes no reference.
     _followingOffsets.clear();
-    for (const auto& linked : linkedFollowers) _followingOffsets.push_back(linked ? linked->followingOffset : 0.0f);
+    _linkedObjects.clear();
+    for (const auto& linked : linkedFollowers) {
+        LinkedSplineFollower* follower = linked.Get();
+        _linkedObjects.push_back(follower);
+        _followingOffsets.push_back(follower ? follower->followingOffset : 0.0f);
+    }
     _linkedDistances.resize(_followingOffsets.size());
     rail::LinkedOffsets(followersOffset, _followingOffsets, _linkedDistances);
-    for (std::size_t k = 0; k < linkedFollowers.size(); ++k) {
-        if (LinkedSplineFollower* linked = linkedFollowers[k].Get()) linked->FollowMaster(_linkedDistances[k], placement);
+    const std::span<const rail::PieceSamples> pieces = _normalizedOrientedPoints;
+    for (std::size_t k = 0; k < _linkedObjects.size(); ++k) {
+        if (LinkedSplineFollower* linked = _linkedObjects[k]) {
+            linked->FollowMaster(_linkedDistances[k], placement, *this, pieces);
+        }
     }
 }
 

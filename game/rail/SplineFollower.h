@@ -108,4 +108,5 @@ private:
     engine::Transform* _transform = nullptr;
     std::vector<CachedLength> _realLengths;
     std::vector<float> _followingOffsets, _linkedDistances;  // reused every frame
+    std::vector<LinkedSplineFollower*> _linkedObjects;        // the same
 };

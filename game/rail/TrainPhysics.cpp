@@ -49,6 +49,7 @@ void TrainPhysics::UpdateWheels(const std::vector<engine::Ref<TrainWheel>>& whee
     // overlap instead of waiting for each other.
     constexpr std::size_t kBatch = 16;
     TrainWheel* batch[kBatch];
+    TrainWheel::FrameTurn turn;
     for (std::size_t first = 0; first < wheels.size(); first += kBatch) {
         const std::size_t count = std::min(kBatch, wheels.size() - first);
         for (std::size_t i = 0; i < count; ++i) {
@@ -59,7 +60,7 @@ void TrainPhysics::UpdateWheels(const std::vector<engine::Ref<TrainWheel>>& whee
             if (batch[i]) batch[i]->PrefetchTransform();
         }
         for (std::size_t i = 0; i < count; ++i) {
-            if (batch[i]) batch[i]->UpdateWheel(brake, speed, deltaTime);
+            if (batch[i]) batch[i]->UpdateWheel(brake, speed, deltaTime, turn);
         }
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
+#include <cmath>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/transform.h"
 
 // A wheel set of a railway vehicle. The vehicle hands it the train's speed and brake every frame;
 // a visual wheel turns about its local x axis as if it rolled along the rail. Wheels driven by
@@ -19,6 +22,37 @@ public:
     // The same with the frame time read once by the caller for all its wheels.
     void UpdateWheel(float brake, float speed, float deltaTime);
 
+    // The turn one frame gives a wheel of a given radius, shared by the wheels of one vehicle:
+    // most have the same radius, and the angle and its rotation are then worked out once.
+    struct FrameTurn {
+        float radius = std::nanf("");  // no radius compares equal to this: the first wheel works it out
+        float stepDegrees = 0.0f;
+        bool rotationReady = false;
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    // UpdateWheel(brake, speed, deltaTime) with the step taken from (or worked out into) `turn`.
+    void UpdateWheel(float brake, float speed, float deltaTime, FrameTurn& turn) {
+        speed_ = speed;
+        brake_ = brake;
+        if (!visualWheels) return;
+        if (radius != turn.radius) {
+            turn.radius = radius;
+            turn.stepDegrees = StepDegrees(speed, radius, deltaTime);
+            turn.rotationReady = false;
+        }
+        const float step = turn.stepDegrees;
+        if (step == 0.0f) return;
+        if (step != lastStepDegrees_) {
+            if (!turn.rotationReady) {
+                turn.rotation = StepRotation(step);
+                turn.rotationReady = true;
+            }
+            lastStepDegrees_ = step;
+            lastStep_ = turn.rotation;
+        }
+        Turn(step);
+    }
+
     float speed() const { return speed_; }
     float brake() const { return brake_; }
     // Degrees turned since the wheel was made, for the front end and tests.
@@ -33,6 +67,28 @@ protected:
     void Awake() override;
 
 private:
+    // Degrees turned in one frame; a wheel without a radius turns by the speed itself rather than
+    // dividing by zero.
+    static float StepDegrees(float speed, float radius, float deltaTime) {
+        constexpr float kDegreesPerRadian = 57.2958f;
+        const float angularSpeed = radius != 0.0f ? speed / radius * kDegreesPerRadian : speed * kDegreesPerRadian;
+        return angularSpeed * deltaTime;
+    }
+    static glm::quat StepRotation(float stepDegrees) {
+        return glm::angleAxis(glm::radians(stepDegrees), glm::vec3(1.0f, 0.0f, 0.0f));
+    }
+    // Applies lastStep_, which is the rotation of `step` degrees.
+    void Turn(float step) {
+        if (!transform_) transform_ = transform();
+        const glm::quat turned = transform_->localRotation * lastStep_;
+        // A product of unit rotations drifts from unit length by rounding only: one Newton step of
+        // 1 / sqrt from 1 takes it back, without a square root for every wheel of every train.
+        const float lengthSquared = glm::dot(turned, turned);
+        transform_->localRotation = std::abs(lengthSquared - 1.0f) < 1e-3f ? turned * (1.5f - 0.5f * lengthSquared)
+                                                                            : glm::normalize(turned);
+        turnedDegrees_ += step;
+    }
+
     engine::Transform* transform_ = nullptr;  // the object's own, which lives as long as this wheel
     float speed_ = 0.0f;
     float brake_ = 0.0f;
