@@ -84,6 +84,17 @@ int SceneManager::activeSceneIndex() const { return runtime_.activeScene()->buil
 
 void SceneManager::LoadScene(int buildIndex) {
     auto it = table_.find(buildIndex);
+    // A scene opened from a file has no build number; asking for its own (-1) reloads the file,
+    // so Retry works there too.
+    if (it == table_.end() && buildIndex < 0 && buildIndex == activeSceneIndex() &&
+        !runtime_.activeScene()->path().empty()) {
+        if (pending_ && pending_->worker.joinable()) pending_->worker.join();
+        pending_ = std::make_unique<Pending>();
+        pending_->file = runtime_.activeScene()->path();
+        pending_->buildIndex = buildIndex;
+        pending_->requestedFrame = Time::frameCount();
+        return;
+    }
     if (it == table_.end()) {
         Debug::LogError("Scene with build index " + std::to_string(buildIndex) + " is not in the scene table");
         return;

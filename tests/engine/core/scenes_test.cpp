@@ -86,3 +86,16 @@ TEST(Scenes, AnUnknownBuildNumberIsAnErrorAndTheSceneStays) {
     EXPECT_EQ(log.Errors().size(), 2u);
     EXPECT_EQ(engine::SceneManagement::GetActiveSceneBuildIndex(), 0);
 }
+
+TEST(Scenes, ASceneOpenedFromAFileReloadsItselfByItsOwnNumber) {
+    engine::Runtime runtime;
+    const auto root = WriteTable();
+    ASSERT_TRUE(runtime.sceneManager().LoadSceneFileNow((root / "scenes/yard.json").string()).ok());
+    engine::Ref<GameObject> before(GameObject::Find("Yard"));
+    ASSERT_TRUE(before);
+    engine::SceneManagement::LoadScene(engine::SceneManagement::GetActiveSceneBuildIndex());
+    runtime.Frame(kFrame);
+    runtime.Frame(kFrame);
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(GameObject::Find("Yard"));
+}
