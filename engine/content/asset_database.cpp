@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/content/content_loader.h"
+#include "engine/content/json_file.h"
 #include "engine/content/load_context.h"
 #include "engine/content/type_registry.h"
 #include "engine/core/game_object.h"
@@ -25,15 +24,10 @@ std::string NormaliseKey(std::string path) {
 
 // The reason the file cannot be used, or nothing.
 std::string ReadDocument(const std::filesystem::path& file, const std::string& shownName, json& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return "missing asset \"" + shownName + "\" (looked for " + file.string() + ")";
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        out = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        return "malformed JSON in " + file.string() + ": " + e.what();
-    }
+    JsonFile read = ReadJsonFile(file);
+    if (read.missing) return "missing asset \"" + shownName + "\" (looked for " + file.string() + ")";
+    if (!read.parseError.empty()) return "malformed JSON in " + file.string() + ": " + read.parseError;
+    out = std::move(read.document);
     return {};
 }
 

@@ -1,13 +1,12 @@
 #include "engine/content/scene_manager.h"
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/content/content_loader.h"
+#include "engine/content/json_file.h"
 #include "engine/content/load_context.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -23,15 +22,10 @@ namespace {
 
 // Read and parse a file; the error text is empty on success. Safe on any thread.
 std::string ReadJson(const std::filesystem::path& file, json& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file.string() + ": cannot open the file";
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        out = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        return file.string() + ": malformed JSON: " + e.what();
-    }
+    JsonFile read = ReadJsonFile(file);
+    if (read.missing) return file.string() + ": cannot open the file";
+    if (!read.parseError.empty()) return file.string() + ": malformed JSON: " + read.parseError;
+    out = std::move(read.document);
     return {};
 }
 
@@ -82,49 +76,52 @@ LoadResult SceneManager::LoadTable(const std::string& indexAssetPath) {
 
 int SceneManager::activeSceneIndex() const { return runtime_.activeScene()->buildIndex(); }
 
-void SceneManager::LoadScene(int buildIndex) {
-    auto it = table_.find(buildIndex);
+std::optional<std::filesystem::path> SceneManager::FileOf(int buildIndex) const {
+    if (auto it = table_.find(buildIndex); it != table_.end()) return runtime_.assets().Resolve(it->second);
     // A scene opened from a file has no build number; asking for its own (-1) reloads the file,
     // so Retry works there too.
-    if (it == table_.end() && buildIndex < 0 && buildIndex == activeSceneIndex() &&
-        !runtime_.activeScene()->path().empty()) {
-        if (pending_ && pending_->worker.joinable()) pending_->worker.join();
-        pending_ = std::make_unique<Pending>();
-        pending_->file = runtime_.activeScene()->path();
-        pending_->buildIndex = buildIndex;
-        pending_->requestedFrame = Time::frameCount();
-        return;
-    }
-    if (it == table_.end()) {
-        Debug::LogError("Scene with build index " + std::to_string(buildIndex) + " is not in the scene table");
-        return;
-    }
+    if (buildIndex < 0 && buildIndex == activeSceneIndex() && !runtime_.activeScene()->path().empty())
+        return std::filesystem::path(runtime_.activeScene()->path());
+    return std::nullopt;
+}
+
+SceneManager::Pending& SceneManager::StartPending(std::filesystem::path file, int buildIndex) {
     if (pending_ && pending_->worker.joinable()) pending_->worker.join();
     pending_ = std::make_unique<Pending>();
-    pending_->file = runtime_.assets().Resolve(it->second);
+    pending_->file = std::move(file);
     pending_->buildIndex = buildIndex;
     pending_->requestedFrame = Time::frameCount();
+    return *pending_;
+}
+
+static std::string NotInTable(int buildIndex) {
+    return "Scene with build index " + std::to_string(buildIndex) + " is not in the scene table";
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+    const auto file = FileOf(buildIndex);
+    if (!file) {
+        Debug::LogError(NotInTable(buildIndex));
+        return;
+    }
+    StartPending(*file, buildIndex);
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     auto operation = std::make_shared<SceneLoadOperation>();
     operation->buildIndex = buildIndex;
-    auto it = table_.find(buildIndex);
-    if (it == table_.end()) {
-        operation->error = "Scene with build index " + std::to_string(buildIndex) + " is not in the scene table";
+    const auto file = FileOf(buildIndex);
+    if (!file) {
+        operation->error = NotInTable(buildIndex);
         Debug::LogError(operation->error);
         operation->Complete();
         return operation;
     }
-    if (pending_ && pending_->worker.joinable()) pending_->worker.join();
-    pending_ = std::make_unique<Pending>();
-    pending_->file = runtime_.assets().Resolve(it->second);
-    pending_->buildIndex = buildIndex;
-    pending_->requestedFrame = Time::frameCount();
-    pending_->operation = operation;
+    Pending& pending = StartPending(*file, buildIndex);
+    pending.operation = operation;
     auto parsed = std::make_shared<ParsedScene>();
-    pending_->parsed = parsed;
-    pending_->worker = std::thread([file = pending_->file, parsed] {
+    pending.parsed = parsed;
+    pending.worker = std::thread([file = pending.file, parsed] {
         auto result = std::make_shared<ParsedScene>();
         result->error = ReadJson(file, result->document);
         // Handed over on the main thread, so the state is only ever touched there.

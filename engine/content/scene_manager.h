@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/content/asset_database.h"
@@ -42,6 +43,9 @@ public:
 
 private:
     struct Pending;
+    // The file behind a build number, or nothing when the number names no scene.
+    std::optional<std::filesystem::path> FileOf(int buildIndex) const;
+    Pending& StartPending(std::filesystem::path file, int buildIndex);
     LoadResult Switch(const std::string& file, int buildIndex, const nlohmann::json* parsed);
 
     Runtime& runtime_;

@@ -59,7 +59,6 @@ private:
     friend class GameObject;
     friend class Runtime;
     friend class CallList;
-    friend class Lifecycle;
     friend class PhysicsScene;
     friend class TemplateCopier;
     friend class ContentLoader;

@@ -104,7 +104,6 @@ private:
     friend class Transform;
     friend class Scene;
     friend class Runtime;
-    friend class Lifecycle;
     friend class TemplateCopier;
     friend class ContentLoader;
     struct Key {};

@@ -44,8 +44,6 @@ void CallList::Remove(Component* component) {
     --live_;
 }
 
-bool CallList::Contains(const Component* component) const { return component->listSlot_[slotIndex_] >= 0; }
-
 void CallList::Compact() {
     std::size_t out = 0;
     for (Component* c : items_) {
@@ -255,13 +253,13 @@ void Runtime::Activate(GameObject* object) {
     }
 }
 
-void Runtime::Deactivate(GameObject* object, bool destroying) {
+void Runtime::Deactivate(GameObject* object) {
     object->activeInHierarchy_ = false;
     for (auto& component : object->components_) DisableComponent(component.get());
     scheduler_->StopAllOnObject(object);
     for (std::size_t i = 0; i < object->children_.size(); ++i) {
         GameObject* child = object->children_[i].get();
-        if (child->activeInHierarchy_) Deactivate(child, destroying);
+        if (child->activeInHierarchy_) Deactivate(child);
     }
 }
 
@@ -271,7 +269,7 @@ void Runtime::RefreshActive(GameObject* object) {
                                 !object->destroyed_ && object->scene_ != nullptr;
     if (shouldBeActive == object->activeInHierarchy_) return;
     if (shouldBeActive) Activate(object);
-    else Deactivate(object, false);
+    else Deactivate(object);
 }
 
 void Runtime::DestroyDeferred(GameObject* object) {
@@ -319,7 +317,7 @@ std::unique_ptr<GameObject> Runtime::Unlink(GameObject* object) {
 
 void Runtime::DestroyNow(GameObject* object) {
     if (!object || object->destroyed_) return;
-    if (object->activeInHierarchy_) Deactivate(object, true);
+    if (object->activeInHierarchy_) Deactivate(object);
     CallOnDestroy(object);
     ReleaseTree(object);
     // The memory stays until the end of the frame, so loops that hold the object can finish.

@@ -25,7 +25,6 @@ public:
     explicit CallList(int slotIndex) : slotIndex_(slotIndex) {}
     void Add(Component* component);
     void Remove(Component* component);
-    bool Contains(const Component* component) const;
     template <class Fn> void Walk(Fn&& fn);
     std::vector<Component*> TakeAll();  // empties the list, in order
     bool empty() const { return live_ == 0; }
@@ -96,7 +95,7 @@ private:
     void FixedStep();
     void SweepDestroyed();
     void Activate(GameObject* object);
-    void Deactivate(GameObject* object, bool destroying);
+    void Deactivate(GameObject* object);
     void Register(Component* component);
     void Unregister(Component* component);
     void EnableComponent(Component* component);

@@ -44,17 +44,13 @@ struct RaycastHit {
     float distance = 0.0f;
 };
 
-namespace physics {
-inline constexpr std::uint32_t DefaultRaycastLayers = kDefaultRaycastLayers;
-}  // namespace physics
-
 // Static queries in the style of the game's code.
 class Physics {
 public:
     // The nearest collider along the ray (objects on the ignore-raycast layer are skipped by the
     // default mask).
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
-                        float maxDistance = 1e9f, std::uint32_t layerMask = physics::DefaultRaycastLayers);
+                        float maxDistance = 1e9f, std::uint32_t layerMask = physics::kDefaultRaycastLayers);
 };
 
 }  // namespace engine

@@ -1,14 +1,13 @@
 #include "platform/assets/asset_loader.h"
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/content/asset_database.h"
+#include "engine/content/json_file.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/runtime.h"
 
@@ -46,19 +45,11 @@ struct Parsed {
 };
 
 Parsed ReadAndParse(const std::filesystem::path& file) {
+    engine::JsonFile read = engine::ReadJsonFile(file);
     Parsed parsed;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        parsed.error = "cannot read " + file.string();
-        return parsed;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        parsed.document = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        parsed.error = file.string() + ": malformed JSON: " + e.what();
-    }
+    if (read.missing) parsed.error = "cannot read " + file.string();
+    else if (!read.parseError.empty()) parsed.error = file.string() + ": malformed JSON: " + read.parseError;
+    else parsed.document = std::move(read.document);
     return parsed;
 }
 
