@@ -145,8 +145,9 @@ public:
 
     int Reset(const Options& options) {
         if (!options.yes)
-            return Error("reset moves the stored progress aside and the game starts afresh; run it again with "
-                         "--yes to do so");
+            return Error(
+                "reset moves the stored progress aside and the game starts afresh; run it again with "
+                "--yes to do so");
         const std::optional<fs::path> dir = DataDir(options);
         if (!dir) return 1;
         std::error_code ec;

@@ -1,7 +1,7 @@
 #include "app/run_command.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include "engine/content/scene_manager.h"
 #include "engine/core/log.h"
@@ -32,7 +32,7 @@ int RunHeadless(const RunOptions& options) {
         return 1;
     }
     runtime.RunFrames(options.frames, options.frameTime);
-    engine::Debug::Log(fmt::format("ran {} frames ({:.2f} s of game time)", options.frames,
-                                   options.frames * options.frameTime));
+    engine::Debug::Log(
+        fmt::format("ran {} frames ({:.2f} s of game time)", options.frames, options.frames * options.frameTime));
     return 0;
 }

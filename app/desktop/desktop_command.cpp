@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <iostream>
 
-#include <CLI/CLI.hpp>
 #include <SDL.h>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include "app/desktop/front_end.h"
 #include "engine/content/scene_manager.h"
@@ -84,7 +84,8 @@ engine::LoadResult LoadStartScene(engine::Runtime& runtime, const std::string& s
     }
     if (hasTable) {
         const auto zero = scenes.table().find(0);
-        if (zero == scenes.table().end()) return engine::LoadResult::Fail(table.string() + ": the scene table has no scene 0");
+        if (zero == scenes.table().end())
+            return engine::LoadResult::Fail(table.string() + ": the scene table has no scene 0");
         const std::string file = runtime.assets().Resolve(zero->second).string();
         engine::Debug::Log("playing the scene table from scene 0: " + file);
         return scenes.LoadSceneFileNow(file, 0);
@@ -165,8 +166,8 @@ int RunDesktop(const DesktopOptions& options) {
             engine::Debug::LogError("cannot write " + options.screenshot + ": " + written.message);
             return 1;
         }
-        engine::Debug::Log(fmt::format("wrote {} ({}x{}) after {} frames", options.screenshot, image.width,
-                                       image.height, frames));
+        engine::Debug::Log(
+            fmt::format("wrote {} ({}x{}) after {} frames", options.screenshot, image.width, image.height, frames));
         return 0;
     }
 
@@ -180,7 +181,8 @@ int RunDesktop(const DesktopOptions& options) {
         if (!game.Frame(runtime, frameTime, true)) break;
         game.Present();
         const Clock::time_point now = Clock::now();
-        if (!options.frameTime) frameTime = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kLongestFrame);
+        if (!options.frameTime)
+            frameTime = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kLongestFrame);
         last = now;
     }
     if (options.frames > 0) {

@@ -20,13 +20,13 @@ class FrontEnd;
 
 // `railduty` without a subcommand: the game in a window, or one picture of it.
 struct DesktopOptions {
-    std::string sceneFile;                  // --scene; empty: the scene table, else a sample scene
-    int frames = 0;                         // --frames; 0: until the window is closed
-    std::optional<double> frameTime;        // --dt; else real time (a window) or 1/60 s (a picture)
-    std::string screenshot;                 // --screenshot OUT.png: render offscreen and write it
-    std::optional<std::uint64_t> seed;      // --seed; else 1 for a picture, the clock for play
-    bool silent = false;                    // --silent: no sound device
-    ServiceOptions services;                // --data-dir; ads are always the player's to close
+    std::string sceneFile;              // --scene; empty: the scene table, else a sample scene
+    int frames = 0;                     // --frames; 0: until the window is closed
+    std::optional<double> frameTime;    // --dt; else real time (a window) or 1/60 s (a picture)
+    std::string screenshot;             // --screenshot OUT.png: render offscreen and write it
+    std::optional<std::uint64_t> seed;  // --seed; else 1 for a picture, the clock for play
+    bool silent = false;                // --silent: no sound device
+    ServiceOptions services;            // --data-dir; ads are always the player's to close
 };
 
 inline constexpr double kScreenshotFrameTime = 1.0 / 60.0;

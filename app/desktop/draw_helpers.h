@@ -1,8 +1,8 @@
 #pragma once
 #include <string_view>
 
-#include <glm/vec4.hpp>
 #include <imgui.h>
+#include <glm/vec4.hpp>
 
 #include "app/desktop/ui_fonts.h"
 #include "app/desktop/ui_layout.h"

@@ -22,9 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The UI face at two sizes when the system has a scalable one; ImGui's own bitmap face otherwise.
 UiFonts LoadFonts() {
@@ -210,12 +208,13 @@ void FrontEnd::HandleEvent(engine::Runtime& runtime, const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
             // Touches arrive again as finger events; their mouse copies are left out.
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
-            PointerPressed(runtime, UiInput::kMouse, {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+            PointerPressed(runtime, UiInput::kMouse,
+                           {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
             return;
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || ad_) return;
-            input_.PointerUp(runtime, UiInput::kMouse, {static_cast<float>(event.button.x), static_cast<float>(event.button.y)},
-                             window);
+            input_.PointerUp(runtime, UiInput::kMouse,
+                             {static_cast<float>(event.button.x), static_cast<float>(event.button.y)}, window);
             return;
         case SDL_MOUSEMOTION: {
             if (event.motion.which == SDL_TOUCH_MOUSEID) return;
@@ -231,10 +230,14 @@ void FrontEnd::HandleEvent(engine::Runtime& runtime, const SDL_Event& event) {
             PointerPressed(runtime, event.tfinger.fingerId, {event.tfinger.x * window.x, event.tfinger.y * window.y});
             return;
         case SDL_FINGERMOTION:
-            if (!ad_) input_.PointerMove(runtime, event.tfinger.fingerId, {event.tfinger.x * window.x, event.tfinger.y * window.y}, window);
+            if (!ad_)
+                input_.PointerMove(runtime, event.tfinger.fingerId,
+                                   {event.tfinger.x * window.x, event.tfinger.y * window.y}, window);
             return;
         case SDL_FINGERUP:
-            if (!ad_) input_.PointerUp(runtime, event.tfinger.fingerId, {event.tfinger.x * window.x, event.tfinger.y * window.y}, window);
+            if (!ad_)
+                input_.PointerUp(runtime, event.tfinger.fingerId,
+                                 {event.tfinger.x * window.x, event.tfinger.y * window.y}, window);
             return;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -242,8 +245,7 @@ void FrontEnd::HandleEvent(engine::Runtime& runtime, const SDL_Event& event) {
                 input_.CancelAll();
             }
             return;
-        default:
-            return;
+        default: return;
     }
 }
 
@@ -281,12 +283,12 @@ void FrontEnd::DrawUi(engine::Runtime& runtime) {
     }
     if (counter_) {
         const FrameTimes& t = last_;
-        DrawFrameCounter(font_, window,
-                         {fmt::format("{:.0f} fps", counterFps_),
-                          fmt::format("simulation {:.2f} ms", t.simulation * 1000.0),
-                          fmt::format("scene {:.2f} ms, drawing {:.2f} ms", t.scene * 1000.0, t.drawing * 1000.0),
-                          fmt::format("{} meshes, {} track pieces", renderer_->stats().meshesDrawn,
-                                      renderer_->stats().trackPiecesCached)});
+        DrawFrameCounter(
+            font_, window,
+            {fmt::format("{:.0f} fps", counterFps_), fmt::format("simulation {:.2f} ms", t.simulation * 1000.0),
+             fmt::format("scene {:.2f} ms, drawing {:.2f} ms", t.scene * 1000.0, t.drawing * 1000.0),
+             fmt::format("{} meshes, {} track pieces", renderer_->stats().meshesDrawn,
+                         renderer_->stats().trackPiecesCached)});
     }
     if (ad_) DrawAdOverlay(font_, window, *ad_, input_.hover());
 }

@@ -34,8 +34,8 @@ AdOverlayLayout AdOverlayLayout::For(glm::vec2 window, const OnScreen& screen) {
     if (screen.content != ScreenContent::Inspector) {
         const float buttonWidth = 280.0f * s;
         const float buttonHeight = 60.0f * s;
-        layout.learnMore = {layout.card.x + (width - buttonWidth) * 0.5f, layout.card.y + height - buttonHeight - 56.0f * s,
-                            buttonWidth, buttonHeight};
+        layout.learnMore = {layout.card.x + (width - buttonWidth) * 0.5f,
+                            layout.card.y + height - buttonHeight - 56.0f * s, buttonWidth, buttonHeight};
     }
     return layout;
 }
@@ -103,8 +103,8 @@ void DrawAdOverlay(const UiFonts& font, glm::vec2 window, const OnScreen& screen
                                : 1.0f;
         const WindowRect bar{card.x + 24.0f * s, card.y + card.height - 26.0f * s, card.width - 48.0f * s, 8.0f * s};
         list->AddRectFilled(Min(bar), Max(bar), ToImColour(style::kAdBackdrop, 0.6f), 4.0f * s);
-        list->AddRectFilled(Min(bar), ImVec2(bar.x + bar.width * done, bar.y + bar.height), ToImColour(style::kAdAccent),
-                            4.0f * s);
+        list->AddRectFilled(Min(bar), ImVec2(bar.x + bar.width * done, bar.y + bar.height),
+                            ToImColour(style::kAdAccent), 4.0f * s);
     }
 
     const WindowRect& close = layout.close;
@@ -136,8 +136,8 @@ void DrawHelpOverlay(const UiFonts& font, glm::vec2 window, const std::vector<Sh
     const float height = std::min(window.y - 40.0f * s, line * static_cast<float>(rows.size() + 3));
     const WindowRect panel{(window.x - width) * 0.5f, (window.y - height) * 0.5f, width, height};
     DrawPanel(list, panel, 0.92f);
-    DrawTextInRect(list, font, 30.0f * s, {panel.x, panel.y + 8.0f * s, panel.width, line}, ToImColour(style::kAdAccent),
-                   "KEYS", HorizontalAlign::Centre);
+    DrawTextInRect(list, font, 30.0f * s, {panel.x, panel.y + 8.0f * s, panel.width, line},
+                   ToImColour(style::kAdAccent), "KEYS", HorizontalAlign::Centre);
     float y = panel.y + line * 1.6f;
     const float keyWidth = width * 0.36f;
     for (const Row& row : rows) {

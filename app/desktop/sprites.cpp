@@ -35,8 +35,8 @@ struct TextureApi {
         TexParameteri = reinterpret_cast<PFNGLTEXPARAMETERIPROC>(get("glTexParameteri"));
         GetIntegerv = reinterpret_cast<PFNGLGETINTEGERVPROC>(get("glGetIntegerv"));
         PixelStorei = reinterpret_cast<PFNGLPIXELSTOREIPROC>(get("glPixelStorei"));
-        const bool all = GenTextures && DeleteTextures && BindTexture && TexImage2D && TexParameteri &&
-                         GetIntegerv && PixelStorei;
+        const bool all =
+            GenTextures && DeleteTextures && BindTexture && TexImage2D && TexParameteri && GetIntegerv && PixelStorei;
         if (!all) GenTextures = nullptr;
         return all;
     }

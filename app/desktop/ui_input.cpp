@@ -93,12 +93,8 @@ void UiInput::PointerUp(engine::Runtime& runtime, PointerId id, glm::vec2 at, gl
         if (pointer.grab != Grab::DropdownRow) return;
     }
     switch (pointer.grab) {
-        case Grab::Button:
-            static_cast<engine::Button*>(control)->Press();
-            break;
-        case Grab::Dropdown:
-            open_ = static_cast<engine::Dropdown*>(control);
-            break;
+        case Grab::Button: static_cast<engine::Button*>(control)->Press(); break;
+        case Grab::Dropdown: open_ = static_cast<engine::Dropdown*>(control); break;
         case Grab::DropdownRow: {
             auto* dropdown = static_cast<engine::Dropdown*>(control);
             open_ = nullptr;
@@ -109,8 +105,7 @@ void UiInput::PointerUp(engine::Runtime& runtime, PointerId id, glm::vec2 at, gl
             if (row < list.rows.size() && list.rows[row].Contains(at)) dropdown->SetValue(pointer.row);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -125,9 +125,8 @@ int UiLayout::Find(const engine::Component* component) const {
 SliderGeometry LayOutSlider(const WindowRect& rect, bool vertical, float normalizedValue) {
     const float t = std::clamp(normalizedValue, 0.0f, 1.0f);
     const float length = vertical ? rect.height : rect.width;
-    const float handle = std::min(std::clamp(length * style::kSliderHandleShare, style::kSliderHandleMin,
-                                             style::kSliderHandleMax),
-                                  length);
+    const float handle = std::min(
+        std::clamp(length * style::kSliderHandleShare, style::kSliderHandleMin, style::kSliderHandleMax), length);
     SliderGeometry g;
     if (vertical) {
         // The minimum is at the bottom, like a lever pulled back toward the driver.

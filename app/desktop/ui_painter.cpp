@@ -76,7 +76,8 @@ void DrawTriangleDown(ImDrawList* list, ImVec2 centre, float size, ImU32 colour)
 
 }  // namespace
 
-void UiPainter::Draw(ImDrawList* list, const UiFonts& font, const UiLayout& layout, const UiInput& input, glm::vec2 window) {
+void UiPainter::Draw(ImDrawList* list, const UiFonts& font, const UiLayout& layout, const UiInput& input,
+                     glm::vec2 window) {
     const UiNode* openNode = nullptr;
     for (const UiNode& node : layout.nodes) {
         if (node.image) DrawImage(list, node);

@@ -25,7 +25,8 @@ private:
     void DrawImage(ImDrawList* list, const UiNode& node);
     void DrawSlider(ImDrawList* list, const UiNode& node);
     void DrawDropdown(ImDrawList* list, const UiFonts& font, const UiNode& node);
-    void DrawOpenList(ImDrawList* list, const UiFonts& font, const UiNode& node, const UiInput& input, glm::vec2 window);
+    void DrawOpenList(ImDrawList* list, const UiFonts& font, const UiNode& node, const UiInput& input,
+                      glm::vec2 window);
 
     SpriteLibrary sprites_;
 };

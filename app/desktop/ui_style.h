@@ -14,9 +14,9 @@ inline constexpr Rgb kSliderTrack{0x26, 0x2b, 0x33};
 inline constexpr Rgb kSliderFill{0xf0, 0x9a, 0x24};
 inline constexpr Rgb kSliderHandle{0xe6, 0xe9, 0xee};
 inline constexpr Rgb kSliderGrip{0x5a, 0x62, 0x70};
-inline constexpr float kSliderFillWidth = 0.36f;  // of the slot's width, centred
+inline constexpr float kSliderFillWidth = 0.36f;    // of the slot's width, centred
 inline constexpr float kSliderHandleShare = 0.12f;  // of the slot's length
-inline constexpr float kSliderHandleMin = 12.0f;  // window pixels
+inline constexpr float kSliderHandleMin = 12.0f;    // window pixels
 inline constexpr float kSliderHandleMax = 44.0f;
 
 inline constexpr Rgb kButtonFace{0x3a, 0x45, 0x55};

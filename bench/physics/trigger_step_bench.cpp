@@ -45,8 +45,8 @@ struct LineScene {
         for (int i = 0; i < carCount; ++i) {
             if (layout == Layout::Scattered || i % kCarsPerTrain == 0) {
                 head = u(rng) * kLineLength;
-                trainSpeed = 10.0f + 30.0f * u(rng);                 // 36 to 144 km/h
-                trainTrack = 5.0f * float(int(rng() % 3) - 1);        // -5, 0 or 5
+                trainSpeed = 10.0f + 30.0f * u(rng);            // 36 to 144 km/h
+                trainTrack = 5.0f * float(int(rng() % 3) - 1);  // -5, 0 or 5
             }
             const int inTrain = layout == Layout::Scattered ? 0 : i % kCarsPerTrain;
             along.push_back(head - kCarPitch * float(inTrain));
@@ -65,9 +65,7 @@ struct LineScene {
         }
     }
 
-    OrientedBox CarShape(int i) const {
-        return {{along[i], 2.0f, track[i]}, {6.0f, 2.0f, 1.5f}, heading[i]};
-    }
+    OrientedBox CarShape(int i) const { return {{along[i], 2.0f, track[i]}, {6.0f, 2.0f, 1.5f}, heading[i]}; }
     std::array<Sphere, 2> CouplerShapes(int i) const {
         const glm::vec3 centre(along[i], 1.0f, track[i]);
         const glm::vec3 ahead = heading[i] * glm::vec3(6.4f, 0, 0);

@@ -27,8 +27,8 @@ struct Chain {
 // banked chain rolls by up to 3 degrees at its nodes and tilts its normals with the roll, so that
 // every sample blends four control rotations and two normals; a flat one has neither, as most
 // track has.
-Chain MakeChain(int curves, float length, bool banked, glm::vec3 start = glm::vec3(0.0f),
-                float heading = 0.0f, int seed = 0) {
+Chain MakeChain(int curves, float length, bool banked, glm::vec3 start = glm::vec3(0.0f), float heading = 0.0f,
+                int seed = 0) {
     Chain chain;
     auto rollAt = [&](int node) { return banked ? 0.052f * std::sin(0.7f * static_cast<float>(node + seed)) : 0.0f; };
     auto direction = [](float h) { return glm::vec3(std::sin(h), 0.0f, std::cos(h)); };
@@ -61,9 +61,9 @@ std::int64_t SubSteps(const Chain& chain) {
     std::int64_t steps = 0;
     const auto& p = chain.positions;
     for (std::size_t i = 0; i + 3 < p.size(); i += 3) {
-        const float estimate = glm::length(p[i] - p[i + 3]) +
-                               (glm::length(p[i] - p[i + 1]) + glm::length(p[i + 1] - p[i + 2]) +
-                                glm::length(p[i + 2] - p[i + 3])) * 0.5f;
+        const float estimate =
+            glm::length(p[i] - p[i + 3]) +
+            (glm::length(p[i] - p[i + 1]) + glm::length(p[i + 1] - p[i + 2]) + glm::length(p[i + 2] - p[i + 3])) * 0.5f;
         const float step = 1.0f / (estimate * kResolution);
         float t = 0.0f;
         do {
@@ -104,9 +104,10 @@ void BM_BezierLowerBound(benchmark::State& state) {
         float total = 0.0f;
         for (std::size_t i = 0; i + 3 < p.size(); i += 3) {
             const glm::vec3 a = p[i + 1] - p[i], b = p[i + 2] - p[i], c = p[i + 3] - p[i];
-            const float estimate = glm::length(p[i] - p[i + 3]) +
-                                   (glm::length(p[i] - p[i + 1]) + glm::length(p[i + 1] - p[i + 2]) +
-                                    glm::length(p[i + 2] - p[i + 3])) * 0.5f;
+            const float estimate =
+                glm::length(p[i] - p[i + 3]) +
+                (glm::length(p[i] - p[i + 1]) + glm::length(p[i + 1] - p[i + 2]) + glm::length(p[i + 2] - p[i + 3])) *
+                    0.5f;
             const float step = 1.0f / (estimate * kResolution);
             glm::vec3 previous(0.0f);
             float t = 0.0f;
@@ -186,8 +187,8 @@ void BM_FollowerStep(benchmark::State& state) {
             Train& train = trains[i];
             rail::StaticTrack& track = tracks[train.route];
             if (!rail::Update(train.settings, train.state, track, deltaTime)) continue;
-            const rail::MasterPlacement master =
-                rail::PlacementOf(train.settings, train.state, train.state._currentPosition, train.state._currentRotation);
+            const rail::MasterPlacement master = rail::PlacementOf(
+                train.settings, train.state, train.state._currentPosition, train.state._currentRotation);
             const std::size_t first = static_cast<std::size_t>(i) * kWagonsPerTrain;
             const std::span<const rail::PieceSamples> pieces = routes[train.route].pieces;
             for (int k = 0; k < kWagonsPerTrain; ++k) {
@@ -203,9 +204,8 @@ void BM_FollowerStep(benchmark::State& state) {
     }
     const std::int64_t vehicles = static_cast<std::int64_t>(trainCount) * (kWagonsPerTrain + 1);
     state.SetItemsProcessed(state.iterations() * vehicles);
-    state.counters["per_vehicle"] = benchmark::Counter(static_cast<double>(vehicles),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["per_vehicle"] = benchmark::Counter(
+        static_cast<double>(vehicles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FollowerStep)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

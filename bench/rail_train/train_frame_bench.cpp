@@ -44,8 +44,8 @@ std::vector<Spline*> MakeLoop(float height) {
         auto at = [&](float a) { return centre + up + r * glm::vec3(std::cos(a), 0.0f, std::sin(a)); };
         auto tangent = [](float a) { return glm::vec3(-std::sin(a), 0.0f, std::cos(a)); };
         auto* piece = engine::GameObject::Create("Curve")->AddComponent<Spline>();
-        piece->SetControlPoints({at(from), at(from) + tangent(from) * h, at(from + sweep) - tangent(from + sweep) * h,
-                                 at(from + sweep)});
+        piece->SetControlPoints(
+            {at(from), at(from) + tangent(from) * h, at(from + sweep) - tangent(from + sweep) * h, at(from + sweep)});
         pieces.push_back(piece);
     };
     // Counter-clockwise seen from above: +X, curve, +Z, curve, -X, curve, -Z, curve.
@@ -104,10 +104,12 @@ SplineBasedLocomotive* MakeLocomotive(bool volumes, int wheels) {
     loco->SetBrakesSFX(Source(object, "brakes"));
     loco->SetHornSFX(Source(object, "horn"));
     loco->SetBellSFX(Source(object, "bell"));
-    loco->SetSmokeParticles(engine::GameObject::Create("Smoke", object->transform())->AddComponent<engine::ParticleSystem>());
+    loco->SetSmokeParticles(
+        engine::GameObject::Create("Smoke", object->transform())->AddComponent<engine::ParticleSystem>());
     std::vector<engine::Ref<engine::ParticleSystem>> sparks;
     for (int i = 0; i < 2; ++i)
-        sparks.emplace_back(engine::GameObject::Create("Sparks", object->transform())->AddComponent<engine::ParticleSystem>());
+        sparks.emplace_back(
+            engine::GameObject::Create("Sparks", object->transform())->AddComponent<engine::ParticleSystem>());
     loco->SetBrakingSparksParticles(sparks);
     loco->SetExternalLights({engine::Ref<engine::Light>(
         engine::GameObject::Create("HeadLamp", object->transform())->AddComponent<engine::Light>())});

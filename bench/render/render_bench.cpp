@@ -50,12 +50,14 @@ struct HeavyScene {
             frame.track.push_back(p);
         }
         // 500 meshes along the first 1.5 km: a train of 40 boxes, then lineside things.
-        const Primitive kinds[] = {Primitive::Box, Primitive::Cylinder, Primitive::Sphere, Primitive::Capsule, Primitive::Quad};
+        const Primitive kinds[] = {Primitive::Box, Primitive::Cylinder, Primitive::Sphere, Primitive::Capsule,
+                                   Primitive::Quad};
         for (int i = 0; i < 500; ++i) {
             MeshItem item;
             if (i < 40) {
                 const TrackPoint& at = route[static_cast<std::size_t>(60 + i * 14)];
-                item.world = glm::translate(glm::mat4(1.0f), at.position + glm::vec3(0, 2.2f, 0)) * glm::mat4_cast(at.rotation);
+                item.world =
+                    glm::translate(glm::mat4(1.0f), at.position + glm::vec3(0, 2.2f, 0)) * glm::mat4_cast(at.rotation);
                 item.size = {3.0f, 3.8f, 13.0f};
                 item.colour = {0.2f, 0.3f, 0.6f, 1.0f};
             } else {
@@ -63,8 +65,10 @@ struct HeavyScene {
                 const float side = (i % 2 == 0) ? 1.0f : -1.0f;
                 const glm::vec3 place = at.position + (at.rotation * glm::vec3(side * (4.0f + (i % 7)), 0, 0));
                 item.primitive = kinds[i % 5];
-                item.size = item.primitive == Primitive::Quad ? glm::vec3(1.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 2.0f + (i % 3), 1.0f);
-                item.world = glm::translate(glm::mat4(1.0f), place + glm::vec3(0, item.size.y * 0.5f, 0)) * glm::mat4_cast(at.rotation);
+                item.size = item.primitive == Primitive::Quad ? glm::vec3(1.0f, 1.0f, 0.0f)
+                                                              : glm::vec3(1.0f, 2.0f + (i % 3), 1.0f);
+                item.world = glm::translate(glm::mat4(1.0f), place + glm::vec3(0, item.size.y * 0.5f, 0)) *
+                             glm::mat4_cast(at.rotation);
                 item.colour = {0.3f + 0.1f * (i % 5), 0.5f, 0.3f + 0.1f * (i % 3), 1.0f};
                 item.emissive = i % 50 == 0;
             }

@@ -16,9 +16,7 @@ struct Clip {
     std::vector<float> samples;  // -1..1
     bool loopable = false;       // its end runs into its start without a step
 
-    double Duration() const {
-        return sampleRate > 0 ? static_cast<double>(samples.size()) / sampleRate : 0.0;
-    }
+    double Duration() const { return sampleRate > 0 ? static_cast<double>(samples.size()) / sampleRate : 0.0; }
 };
 
 }  // namespace engine::audio

@@ -28,10 +28,29 @@ inline constexpr std::array<std::string_view, RollingBandCount> RollingBands = {
 
 // Every name the synthesised library holds.
 inline constexpr std::array<std::string_view, 13 + RollingBandCount> All = {
-    EngineDiesel, EngineElectric, Wheels, Brakes, Horn, HornSecond, Bell, CouplingClank, DoorOpen,
-    DoorClose, DoorWarning, CabDoorOpen, CabDoorClose,
-    RollingBands[0], RollingBands[1], RollingBands[2], RollingBands[3], RollingBands[4],
-    RollingBands[5], RollingBands[6], RollingBands[7], RollingBands[8], RollingBands[9],
+    EngineDiesel,
+    EngineElectric,
+    Wheels,
+    Brakes,
+    Horn,
+    HornSecond,
+    Bell,
+    CouplingClank,
+    DoorOpen,
+    DoorClose,
+    DoorWarning,
+    CabDoorOpen,
+    CabDoorClose,
+    RollingBands[0],
+    RollingBands[1],
+    RollingBands[2],
+    RollingBands[3],
+    RollingBands[4],
+    RollingBands[5],
+    RollingBands[6],
+    RollingBands[7],
+    RollingBands[8],
+    RollingBands[9],
 };
 
 }  // namespace engine::audio::clip_names

@@ -109,11 +109,15 @@ Clip EngineElectric(int sampleRate) {
                hiss.Process(rng.Uniform()) * 0.03f;
     });
 
-    struct Tone { double freq; double amp; };
-    const std::array<Tone, 8> tones = {{{50, 0.25}, {100, 0.5}, {150, 0.15}, {300, 0.12},
-                                        {330, 0.55}, {660, 0.2}, {990, 0.12}, {1320, 0.1}}};
+    struct Tone {
+        double freq;
+        double amp;
+    };
+    const std::array<Tone, 8> tones = {
+        {{50, 0.25}, {100, 0.5}, {150, 0.15}, {300, 0.12}, {330, 0.55}, {660, 0.2}, {990, 0.12}, {1320, 0.1}}};
     std::vector<Sine> oscs;
-    for (const Tone& tone : tones) oscs.emplace_back(dsp::LoopFrequency(tone.freq, seconds), sampleRate, rng.Unit() * kTwoPi);
+    for (const Tone& tone : tones)
+        oscs.emplace_back(dsp::LoopFrequency(tone.freq, seconds), sampleRate, rng.Unit() * kTwoPi);
     Sine flutter(dsp::LoopFrequency(4.0, seconds), sampleRate);
     for (std::size_t i = 0; i < length; ++i) {
         double sum = 0.0;
@@ -144,8 +148,13 @@ Clip Wheels(int sampleRate) {
     std::vector<float> out = NoiseLoop(length, sampleRate, [&](std::size_t) {
         return rumble.Process(rng.Uniform()) * 0.5f + ring.Process(rng.Uniform()) * 0.06f;
     });
-    struct Strike { double at; double ring; double amp; };
-    const std::array<Strike, 4> strikes = {{{0.25, 1800, 1.0}, {0.37, 1800, 0.85}, {1.25, 1650, 0.9}, {1.37, 1650, 0.8}}};
+    struct Strike {
+        double at;
+        double ring;
+        double amp;
+    };
+    const std::array<Strike, 4> strikes = {
+        {{0.25, 1800, 1.0}, {0.37, 1800, 0.85}, {1.25, 1650, 0.9}, {1.37, 1650, 0.8}}};
     for (const Strike& s : strikes)
         AddCircular(out, JointImpact(sampleRate, rng, s.ring, s.amp), SampleCount(s.at, sampleRate), 0.5f);
     return MakeClip(clip_names::Wheels, sampleRate, std::move(out), true, 0.4f);
@@ -242,10 +251,20 @@ Clip Bell(int sampleRate) {
     constexpr double seconds = 1.0;
     const double strike = 740.0;
     Rng rng(0xBE11ull);
-    struct Partial { double ratio; double amp; double tau; };
-    const std::array<Partial, 10> partials = {{{0.5, 0.35, 1.6}, {1.0, 1.0, 1.1}, {1.183, 0.55, 0.8},
-                                               {1.506, 0.4, 0.6}, {2.0, 0.5, 0.5}, {2.514, 0.28, 0.35},
-                                               {2.662, 0.2, 0.3}, {3.011, 0.18, 0.25}, {4.166, 0.1, 0.15},
+    struct Partial {
+        double ratio;
+        double amp;
+        double tau;
+    };
+    const std::array<Partial, 10> partials = {{{0.5, 0.35, 1.6},
+                                               {1.0, 1.0, 1.1},
+                                               {1.183, 0.55, 0.8},
+                                               {1.506, 0.4, 0.6},
+                                               {2.0, 0.5, 0.5},
+                                               {2.514, 0.28, 0.35},
+                                               {2.662, 0.2, 0.3},
+                                               {3.011, 0.18, 0.25},
+                                               {4.166, 0.1, 0.15},
                                                {5.433, 0.06, 0.1}}};
     std::vector<float> stroke(SampleCount(3.2, sampleRate), 0.0f);
     for (const Partial& p : partials)
@@ -259,9 +278,17 @@ Clip Bell(int sampleRate) {
 
 // Metal on metal: the coupler's knuckle closes, then the buffer answers a little higher.
 void AddClank(std::vector<float>& out, std::size_t at, double amp, double detune, int sampleRate, Rng& rng) {
-    struct Partial { double freq; double amp; double tau; };
-    const std::array<Partial, 6> partials = {{{340, 1.0, 0.22}, {905, 0.7, 0.12}, {1570, 0.55, 0.08},
-                                              {2480, 0.4, 0.06}, {3720, 0.25, 0.04}, {5210, 0.15, 0.03}}};
+    struct Partial {
+        double freq;
+        double amp;
+        double tau;
+    };
+    const std::array<Partial, 6> partials = {{{340, 1.0, 0.22},
+                                              {905, 0.7, 0.12},
+                                              {1570, 0.55, 0.08},
+                                              {2480, 0.4, 0.06},
+                                              {3720, 0.25, 0.04},
+                                              {5210, 0.15, 0.03}}};
     for (const Partial& p : partials)
         AddPartial(out, at, p.freq * detune, amp * p.amp, p.tau, sampleRate, 0.0003, rng.Unit() * kTwoPi);
     AddNoiseBurst(out, at, Biquad::HighPass(1500.0, 0.7, sampleRate), amp * 1.5, 0.004, sampleRate, rng);
@@ -277,7 +304,8 @@ Clip CouplingClank(int sampleRate) {
 }
 
 // Air through the door engine's valve: a bright hiss and the softer sound of the leaf sliding.
-void AddPneumaticHiss(std::vector<float>& out, double start, double end, double tau, double amp, int sampleRate, Rng& rng) {
+void AddPneumaticHiss(std::vector<float>& out, double start, double end, double tau, double amp, int sampleRate,
+                      Rng& rng) {
     Biquad high = Biquad::HighPass(1200.0, 0.7, sampleRate);
     Biquad band = Biquad::BandPass(3500.0, 0.6, sampleRate);
     Biquad slide = Biquad::LowPass(190.0, 0.7, sampleRate);
@@ -286,8 +314,8 @@ void AddPneumaticHiss(std::vector<float>& out, double start, double end, double 
     const double length = end - start;
     for (std::size_t i = first; i < last; ++i) {
         const double t = static_cast<double>(i - first) / sampleRate;
-        const double envelope = RiseAt(t, 0.0, 0.015) * RiseAt(length - t, 0.0, 0.06) *
-                                (0.35 + 0.65 * std::exp(-t / tau));
+        const double envelope =
+            RiseAt(t, 0.0, 0.015) * RiseAt(length - t, 0.0, 0.06) * (0.35 + 0.65 * std::exp(-t / tau));
         const float hiss = band.Process(high.Process(rng.Uniform()));
         const float leaf = slide.Process(rng.Uniform());
         out[i] += static_cast<float>(amp * envelope) * (hiss * 1.6f + leaf * 0.5f);
@@ -330,8 +358,8 @@ Clip DoorWarning(int sampleRate) {
         for (std::size_t k = 0; k < count && first + k < out.size(); ++k) {
             const double t = static_cast<double>(k) / sampleRate;
             const double envelope = RiseAt(t, 0.0, 0.008) * RiseAt(length - t, 0.0, 0.008);
-            out[first + k] += static_cast<float>(envelope) *
-                              (fundamental.Next() + 0.25f * third.Next() + 0.1f * fifth.Next());
+            out[first + k] +=
+                static_cast<float>(envelope) * (fundamental.Next() + 0.25f * third.Next() + 0.1f * fifth.Next());
         }
     }
     return MakeClip(clip_names::DoorWarning, sampleRate, std::move(out), false, 0.45f);
@@ -368,7 +396,8 @@ Clip CabDoorClose(int sampleRate) {
 // passing more often but struck more softly (faster lines are welded), and wind from 120 km/h up.
 // A loop holds a whole number of joint passes, so the rhythm does not stumble at the seam.
 Clip RollingBand(int band, int sampleRate) {
-    constexpr std::array<double, clip_names::RollingBandCount> bandSpeedsKph = {20, 50, 70, 90, 110, 130, 150, 170, 190, 240};
+    constexpr std::array<double, clip_names::RollingBandCount> bandSpeedsKph = {20,  50,  70,  90,  110,
+                                                                                130, 150, 170, 190, 240};
     constexpr double jointSpacingMetres = 18.0;
     constexpr double axleSpacingMetres = 2.5;
     const double kph = bandSpeedsKph[static_cast<std::size_t>(band)];

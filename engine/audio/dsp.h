@@ -58,18 +58,28 @@ private:
         Biquad f;
         switch (kind) {
             case Kind::Low:
-                f.b0_ = (1.0 - cw) / 2.0; f.b1_ = 1.0 - cw; f.b2_ = (1.0 - cw) / 2.0;
+                f.b0_ = (1.0 - cw) / 2.0;
+                f.b1_ = 1.0 - cw;
+                f.b2_ = (1.0 - cw) / 2.0;
                 break;
             case Kind::High:
-                f.b0_ = (1.0 + cw) / 2.0; f.b1_ = -(1.0 + cw); f.b2_ = (1.0 + cw) / 2.0;
+                f.b0_ = (1.0 + cw) / 2.0;
+                f.b1_ = -(1.0 + cw);
+                f.b2_ = (1.0 + cw) / 2.0;
                 break;
             case Kind::Band:  // peak gain 1
-                f.b0_ = alpha; f.b1_ = 0.0; f.b2_ = -alpha;
+                f.b0_ = alpha;
+                f.b1_ = 0.0;
+                f.b2_ = -alpha;
                 break;
         }
         f.a1_ = -2.0 * cw;
         f.a2_ = 1.0 - alpha;
-        f.b0_ /= a0; f.b1_ /= a0; f.b2_ /= a0; f.a1_ /= a0; f.a2_ /= a0;
+        f.b0_ /= a0;
+        f.b1_ /= a0;
+        f.b2_ /= a0;
+        f.a1_ /= a0;
+        f.a2_ /= a0;
         return f;
     }
 
@@ -82,8 +92,10 @@ private:
 class Sine {
 public:
     Sine(double freq, int sampleRate, double phase = 0.0)
-        : c_(std::cos(phase)), s_(std::sin(phase)),
-          wc_(std::cos(kTwoPi * freq / sampleRate)), ws_(std::sin(kTwoPi * freq / sampleRate)) {}
+        : c_(std::cos(phase)),
+          s_(std::sin(phase)),
+          wc_(std::cos(kTwoPi * freq / sampleRate)),
+          ws_(std::sin(kTwoPi * freq / sampleRate)) {}
     float Next() {
         const float out = static_cast<float>(s_);
         const double c = c_ * wc_ - s_ * ws_;
@@ -102,8 +114,8 @@ inline std::size_t SampleCount(double seconds, int sampleRate) {
 
 // Adds a decaying sine (a struck partial) at `start`, with a short linear attack so that it does
 // not begin with a step. Stops once it has fallen below hearing.
-inline void AddPartial(std::vector<float>& out, std::size_t start, double freq, double amp, double tau,
-                       int sampleRate, double attack = 0.001, double phase = 0.0) {
+inline void AddPartial(std::vector<float>& out, std::size_t start, double freq, double amp, double tau, int sampleRate,
+                       double attack = 0.001, double phase = 0.0) {
     if (freq <= 0.0 || freq >= 0.5 * sampleRate || tau <= 0.0) return;
     Sine osc(freq, sampleRate, phase);
     const double decay = std::exp(-1.0 / (tau * sampleRate));
@@ -162,8 +174,6 @@ inline void Normalise(std::vector<float>& samples, float peak) {
 }
 
 // Rounds a frequency to the nearest one that repeats a whole number of times in `seconds`.
-inline double LoopFrequency(double freq, double seconds) {
-    return std::max(1.0, std::round(freq * seconds)) / seconds;
-}
+inline double LoopFrequency(double freq, double seconds) { return std::max(1.0, std::round(freq * seconds)) / seconds; }
 
 }  // namespace engine::audio::dsp

@@ -131,8 +131,10 @@ std::size_t Mixer::MasterGain(float* gains, std::size_t frames) {
     }
     const float step = settings_.declickFrames > 0 ? 1.0f / static_cast<float>(settings_.declickFrames) : 1.0f;
     for (std::size_t i = 0; i < frames; ++i) {
-        if (masterGain_ < target) masterGain_ = std::min(target, masterGain_ + step);
-        else if (masterGain_ > target) masterGain_ = std::max(target, masterGain_ - step);
+        if (masterGain_ < target)
+            masterGain_ = std::min(target, masterGain_ + step);
+        else if (masterGain_ > target)
+            masterGain_ = std::max(target, masterGain_ - step);
         if (masterGain_ <= 0.0f) return i;  // faded out: time stands still from here on
         gains[i] = masterGain_;
     }
@@ -157,9 +159,12 @@ RenderResult RenderVoice(auto& voice, const float* master, std::size_t frames, f
     const float rampStep = declickFrames > 0 ? 1.0f / static_cast<float>(declickFrames) : 0.0f;
     for (std::size_t i = 0; i < frames; ++i) {
         if (voice.gain != voice.targetGain) {
-            if (rampStep == 0.0f) voice.gain = voice.targetGain;
-            else if (voice.gain < voice.targetGain) voice.gain = std::min(voice.targetGain, voice.gain + rampStep);
-            else voice.gain = std::max(voice.targetGain, voice.gain - rampStep);
+            if (rampStep == 0.0f)
+                voice.gain = voice.targetGain;
+            else if (voice.gain < voice.targetGain)
+                voice.gain = std::min(voice.targetGain, voice.gain + rampStep);
+            else
+                voice.gain = std::max(voice.targetGain, voice.gain - rampStep);
         }
         if (Tail && voice.gain <= 0.0f) return RenderResult::Faded;
 

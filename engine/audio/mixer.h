@@ -12,10 +12,10 @@ namespace engine::audio {
 // What one audio source asks for this frame. The front end builds one per source and publishes
 // them all at once; the mixer keeps each voice's playhead by `id` between frames.
 struct VoiceState {
-    uint64_t id = 0;              // stable while the source lives, unique among the published
-    const Clip* clip = nullptr;   // nullptr plays nothing
-    float pitch = 1.0f;           // playback speed; 2 is an octave up. 0 or less holds the voice silent
-    float volume = 1.0f;          // 0..1
+    uint64_t id = 0;             // stable while the source lives, unique among the published
+    const Clip* clip = nullptr;  // nullptr plays nothing
+    float pitch = 1.0f;          // playback speed; 2 is an octave up. 0 or less holds the voice silent
+    float volume = 1.0f;         // 0..1
     bool loop = false;
     bool playing = false;
     // Bumped by every Play() of the source. A change restarts the voice from the clip's start, so a
@@ -69,10 +69,10 @@ private:
         const Clip* clip = nullptr;
         double position = 0.0;  // in clip samples
         float pitch = 1.0f;
-        float gain = 0.0f;      // the level now, ramping toward targetGain
+        float gain = 0.0f;  // the level now, ramping toward targetGain
         float targetGain = 0.0f;
         bool loop = false;
-        bool ended = false;     // ran off the end of its clip; silent until restarted or stopped
+        bool ended = false;  // ran off the end of its clip; silent until restarted or stopped
     };
 
     void TakePublished();
@@ -100,7 +100,7 @@ private:
     std::vector<VoiceState> current_;
     std::vector<Playhead> voices_;  // sorted by id
     std::vector<Playhead> next_;
-    std::vector<Playhead> tails_;   // voices fading out after a stop or a restart
+    std::vector<Playhead> tails_;  // voices fading out after a stop or a restart
     std::vector<EndedVoice> endedLocal_;
     bool paused_ = false;
     float masterGain_ = 1.0f;

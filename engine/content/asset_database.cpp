@@ -126,9 +126,12 @@ GameObject* AssetDatabase::LoadTemplate(const std::string& assetPath, LoadResult
     LoadContext context(Resolve(assetPath).string(), this);
     Object* loaded = Load(assetPath, context);
     auto* root = dynamic_cast<GameObject*>(loaded);
-    if (!context.ok()) result = LoadResult::Fail(context.FirstError());
-    else if (!root) result = LoadResult::Fail(assetPath + ": not a template");
-    else result = LoadResult::Ok();
+    if (!context.ok())
+        result = LoadResult::Fail(context.FirstError());
+    else if (!root)
+        result = LoadResult::Fail(assetPath + ": not a template");
+    else
+        result = LoadResult::Ok();
     return context.ok() ? root : nullptr;
 }
 
@@ -136,9 +139,12 @@ DataAsset* AssetDatabase::LoadData(const std::string& assetPath, LoadResult& res
     LoadContext context(Resolve(assetPath).string(), this);
     Object* loaded = Load(assetPath, context);
     auto* data = dynamic_cast<DataAsset*>(loaded);
-    if (!context.ok()) result = LoadResult::Fail(context.FirstError());
-    else if (!data) result = LoadResult::Fail(assetPath + ": not a data asset");
-    else result = LoadResult::Ok();
+    if (!context.ok())
+        result = LoadResult::Fail(context.FirstError());
+    else if (!data)
+        result = LoadResult::Fail(assetPath + ": not a data asset");
+    else
+        result = LoadResult::Ok();
     return context.ok() ? data : nullptr;
 }
 

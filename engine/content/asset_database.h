@@ -39,7 +39,8 @@ public:
     // The template root or data asset stored at `assetPath`; nullptr with errors in `context`.
     Object* Load(const std::string& assetPath, LoadContext& context);
     GameObject* LoadTemplate(const std::string& assetPath, LoadResult& result);
-    template <class T> T* LoadData(const std::string& assetPath, LoadResult& result) {
+    template <class T>
+    T* LoadData(const std::string& assetPath, LoadResult& result) {
         return dynamic_cast<T*>(LoadData(assetPath, result));
     }
     DataAsset* LoadData(const std::string& assetPath, LoadResult& result);

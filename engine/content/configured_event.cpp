@@ -9,7 +9,8 @@ namespace engine {
 using nlohmann::json;
 
 ConfiguredEvent::ListenerId ConfiguredEvent::AddListener(std::function<void()> listener) {
-    return AddListener(std::function<void(const Value&)>([listener = std::move(listener)](const Value&) { listener(); }));
+    return AddListener(
+        std::function<void(const Value&)>([listener = std::move(listener)](const Value&) { listener(); }));
 }
 
 ConfiguredEvent::ListenerId ConfiguredEvent::AddListener(std::function<void(const Value&)> listener) {

@@ -18,8 +18,8 @@ using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"id", "name", "tag", "layer", "active", "position", "rotation",
-                                           "scale", "components", "children", "instance", "overrides"};
+const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",        "layer",    "active",   "position",
+                                           "rotation", "scale", "components", "children", "instance", "overrides"};
 
 // Field reads wait until every object of the file exists, so references may point forwards.
 struct PendingFields {
@@ -100,7 +100,8 @@ struct ContentLoader::Builder {
         ReadHeader(node, *object);
         ReadTransform(node, *object);
         if (node.contains("id")) {
-            if (!node["id"].is_string()) context.Error("id: expected a string");
+            if (!node["id"].is_string())
+                context.Error("id: expected a string");
             else {
                 const std::string id = node["id"].get<std::string>();
                 if (context.HasId(id)) context.Error("id: \"" + id + "\" is used twice");
@@ -110,14 +111,16 @@ struct ContentLoader::Builder {
 
         if (node.contains("components")) {
             const json& components = node["components"];
-            if (!components.is_array()) context.Error("components: expected an array");
+            if (!components.is_array())
+                context.Error("components: expected an array");
             else
                 for (const json& c : components) BuildComponent(c, *object);
         }
         if (node.contains("overrides")) ReadOverrides(node["overrides"], *object);
         if (node.contains("children")) {
             const json& children = node["children"];
-            if (!children.is_array()) context.Error("children: expected an array");
+            if (!children.is_array())
+                context.Error("children: expected an array");
             else
                 for (const json& child : children)
                     if (auto built = Build(child, object.get())) object->children_.push_back(std::move(built));
@@ -152,8 +155,10 @@ struct ContentLoader::Builder {
             object.components_.push_back(std::move(made));
         }
         if (node.contains("enabled")) {
-            if (!node["enabled"].is_boolean()) context.Error(typeName + ".enabled: expected true or false");
-            else component->enabled_ = node["enabled"].get<bool>();
+            if (!node["enabled"].is_boolean())
+                context.Error(typeName + ".enabled: expected true or false");
+            else
+                component->enabled_ = node["enabled"].get<bool>();
         }
         pending.push_back({component, &node, context.objectPath});
     }

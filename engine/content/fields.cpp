@@ -81,7 +81,8 @@ bool ReadRotation(const json& value, glm::quat& out) {
     if (value.is_array() && value.size() == 3) {
         for (const auto& v : value)
             if (!v.is_number()) return false;
-        const glm::vec3 r = glm::radians(glm::vec3(value[0].get<float>(), value[1].get<float>(), value[2].get<float>()));
+        const glm::vec3 r =
+            glm::radians(glm::vec3(value[0].get<float>(), value[1].get<float>(), value[2].get<float>()));
         out = glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
               glm::angleAxis(r.z, glm::vec3(0, 0, 1));
         return true;

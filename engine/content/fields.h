@@ -71,11 +71,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static void Load(const nlohmann::json& value, T& out, LoadContext& context) {
         if (!value.is_number_integer()) return context.Error("expected a whole number, got " + JsonTypeName(value));
         // Out of range would wrap silently (a price of 2^32 reads as 0); refuse it instead.
-        const bool fits = value.is_number_unsigned()
-                              ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
-                              : value.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
-                                    (std::is_unsigned_v<T> ||
-                                     value.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max()));
+        const bool fits =
+            value.is_number_unsigned()
+                ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                : value.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                      (std::is_unsigned_v<T> ||
+                       value.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max()));
         if (!fits) return context.Error("the number " + value.dump() + " does not fit the field");
         out = value.get<T>();
     }

@@ -31,44 +31,43 @@ std::unique_ptr<GameObject> TemplateCopier::Copy(const GameObject& original) {
     RemapContext remap;
     std::vector<std::pair<const Component*, Component*>> pairs;
 
-    std::function<std::unique_ptr<GameObject>(const GameObject&, GameObject*)> copyTree =
-        [&](const GameObject& source, GameObject* parent) {
-            auto copy = std::make_unique<GameObject>(GameObject::Key{}, source.name);
-            copy->tag = source.tag;
-            copy->layer = source.layer;
-            copy->activeSelf_ = source.activeSelf_;
-            copy->template_ = true;  // detached until placed
-            copy->parent_ = parent;
-            Transform* t = copy->transform_;
-            t->localPosition = source.transform_->localPosition;
-            t->localRotation = source.transform_->localRotation;
-            t->localScale = source.transform_->localScale;
-            remap.Map(source.id(), copy.get());
-            remap.Map(source.transform_->id(), t);
-            for (const auto& component : source.components_) {
-                if (component.get() == source.transform_ || component->destroyed_) continue;
-                const TypeInfo* info = component->typeInfo();
-                if (!info || !info->createComponent || !info->fromObject) {
-                    Debug::LogError("cannot copy the component of " + source.Path() +
-                                    ": its type is not registered");
-                    continue;
-                }
-                std::unique_ptr<Component> made = info->createComponent();
-                made->gameObject_ = copy.get();
-                made->typeInfo_ = info;
-                made->enabled_ = component->enabled_;
-                void* to = info->fromObject(made.get());
-                const void* from = info->fromObject(const_cast<Component*>(component.get()));
-                for (const FieldInfo& field : info->fields) field.copy(to, from);
-                remap.Map(component->id(), made.get());
-                copy->components_.push_back(std::move(made));
+    std::function<std::unique_ptr<GameObject>(const GameObject&, GameObject*)> copyTree = [&](const GameObject& source,
+                                                                                              GameObject* parent) {
+        auto copy = std::make_unique<GameObject>(GameObject::Key{}, source.name);
+        copy->tag = source.tag;
+        copy->layer = source.layer;
+        copy->activeSelf_ = source.activeSelf_;
+        copy->template_ = true;  // detached until placed
+        copy->parent_ = parent;
+        Transform* t = copy->transform_;
+        t->localPosition = source.transform_->localPosition;
+        t->localRotation = source.transform_->localRotation;
+        t->localScale = source.transform_->localScale;
+        remap.Map(source.id(), copy.get());
+        remap.Map(source.transform_->id(), t);
+        for (const auto& component : source.components_) {
+            if (component.get() == source.transform_ || component->destroyed_) continue;
+            const TypeInfo* info = component->typeInfo();
+            if (!info || !info->createComponent || !info->fromObject) {
+                Debug::LogError("cannot copy the component of " + source.Path() + ": its type is not registered");
+                continue;
             }
-            for (const auto& child : source.children_) {
-                if (child->destroyed_) continue;
-                copy->children_.push_back(copyTree(*child, copy.get()));
-            }
-            return copy;
-        };
+            std::unique_ptr<Component> made = info->createComponent();
+            made->gameObject_ = copy.get();
+            made->typeInfo_ = info;
+            made->enabled_ = component->enabled_;
+            void* to = info->fromObject(made.get());
+            const void* from = info->fromObject(const_cast<Component*>(component.get()));
+            for (const FieldInfo& field : info->fields) field.copy(to, from);
+            remap.Map(component->id(), made.get());
+            copy->components_.push_back(std::move(made));
+        }
+        for (const auto& child : source.children_) {
+            if (child->destroyed_) continue;
+            copy->children_.push_back(copyTree(*child, copy.get()));
+        }
+        return copy;
+    };
 
     std::unique_ptr<GameObject> root = copyTree(original, nullptr);
     CollectPairs(original, *root, pairs);

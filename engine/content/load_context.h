@@ -16,7 +16,9 @@ public:
     LoadContext(std::string file, AssetDatabase* assets) : file_(std::move(file)), assets_(assets) {}
 
     void Error(const std::string& message);
-    void AddErrors(const std::vector<std::string>& errors) { errors_.insert(errors_.end(), errors.begin(), errors.end()); }
+    void AddErrors(const std::vector<std::string>& errors) {
+        errors_.insert(errors_.end(), errors.begin(), errors.end());
+    }
     bool ok() const { return errors_.empty(); }
     const std::vector<std::string>& errors() const { return errors_; }
     std::string FirstError() const { return errors_.empty() ? std::string() : errors_.front(); }

@@ -28,12 +28,18 @@ class DataAsset;
 template <class A>
 constexpr ValueKind ValueKindOf() {
     using D = std::remove_cv_t<std::remove_reference_t<A>>;
-    if constexpr (std::is_same_v<D, bool>) return ValueKind::Bool;
-    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return ValueKind::Int;
-    else if constexpr (std::is_floating_point_v<D>) return ValueKind::Float;
-    else if constexpr (std::is_same_v<D, std::string>) return ValueKind::String;
-    else if constexpr (std::is_pointer_v<D>) return ValueKind::Object;
-    else static_assert(std::is_pointer_v<D>, "an operation argument is bool, int, float, string or an object pointer");
+    if constexpr (std::is_same_v<D, bool>)
+        return ValueKind::Bool;
+    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+        return ValueKind::Int;
+    else if constexpr (std::is_floating_point_v<D>)
+        return ValueKind::Float;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return ValueKind::String;
+    else if constexpr (std::is_pointer_v<D>)
+        return ValueKind::Object;
+    else
+        static_assert(std::is_pointer_v<D>, "an operation argument is bool, int, float, string or an object pointer");
 }
 
 template <class A>
@@ -61,7 +67,8 @@ std::remove_cv_t<std::remove_reference_t<A>> ValueAs(const Value& value) {
 
 template <class T, class C, class R>
 OperationInfo MakeOperation(const char* name, R (C::*operation)()) {
-    return {name, ValueKind::None, [operation](void* object, const Value&) { (static_cast<T*>(object)->*operation)(); }};
+    return {name, ValueKind::None,
+            [operation](void* object, const Value&) { (static_cast<T*>(object)->*operation)(); }};
 }
 
 template <class T, class C, class R, class A>
@@ -123,19 +130,19 @@ bool RegisterDerivedType(const char* name, TypeInfo::Kind kind, const char* base
 // An overloaded operation: name the signature, e.g. OPERATION_OF(Play, void (AudioSource::*)()).
 #define OPERATION_OF(op, signature) ::engine::MakeOperation<Self>(#op, static_cast<signature>(&Self::op))
 
-#define RAILDUTY_DESCRIBE_(Type, ...)                                                   \
-    template <>                                                                         \
+#define RAILDUTY_DESCRIBE_(Type, ...)                                                             \
+    template <>                                                                                   \
     void engine::Reflect<Type>::Describe([[maybe_unused]] ::engine::TypeBuilder<Type>& builder) { \
-        using Self [[maybe_unused]] = Type;                                             \
-        builder.Add({__VA_ARGS__});                                                     \
+        using Self [[maybe_unused]] = Type;                                                       \
+        builder.Add({__VA_ARGS__});                                                               \
     }
 
 #define RAILDUTY_REGISTER_(Type, Kind, ...) \
     RAILDUTY_DESCRIBE_(Type, __VA_ARGS__)   \
     static const bool RAILDUTY_CAT(railduty_registered_, __LINE__) = ::engine::RegisterType<Type>(#Type, Kind)
 
-#define RAILDUTY_REGISTER_DERIVED_(Type, Base, Kind, ...) \
-    RAILDUTY_DESCRIBE_(Type, __VA_ARGS__)                 \
+#define RAILDUTY_REGISTER_DERIVED_(Type, Base, Kind, ...)            \
+    RAILDUTY_DESCRIBE_(Type, __VA_ARGS__)                            \
     static const bool RAILDUTY_CAT(railduty_registered_, __LINE__) = \
         ::engine::RegisterDerivedType<Type, Base>(#Type, Kind, #Base)
 

@@ -8,10 +8,10 @@
 #include "engine/content/content_loader.h"
 #include "engine/content/json_file.h"
 #include "engine/content/load_context.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/runtime.h"
-#include "engine/core/game_object.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -64,8 +64,7 @@ LoadResult SceneManager::LoadTable(const std::string& indexAssetPath) {
         int index = -1;
         try {
             index = std::stoi(key);
-        } catch (...) {
-        }
+        } catch (...) {}
         if (index < 0 || std::to_string(index) != key || !value.is_string())
             return LoadResult::Fail(file.string() + ": scenes: \"" + key + "\" must map a build number to a file");
         table[index] = value.get<std::string>();
@@ -172,9 +171,12 @@ void SceneManager::ApplyPendingSwitch() {
     if (p.worker.joinable()) p.worker.join();
     std::unique_ptr<Pending> taken = std::move(pending_);
     LoadResult result;
-    if (taken->parsed && !taken->parsed->error.empty()) result = LoadResult::Fail(taken->parsed->error);
-    else result = Switch(taken->file.string(), taken->buildIndex, taken->parsed ? &taken->parsed->document : nullptr);
-    if (!result.ok()) Debug::LogError("scene " + std::to_string(taken->buildIndex) + " failed to load: " + result.error);
+    if (taken->parsed && !taken->parsed->error.empty())
+        result = LoadResult::Fail(taken->parsed->error);
+    else
+        result = Switch(taken->file.string(), taken->buildIndex, taken->parsed ? &taken->parsed->document : nullptr);
+    if (!result.ok())
+        Debug::LogError("scene " + std::to_string(taken->buildIndex) + " failed to load: " + result.error);
     if (taken->operation) {
         taken->operation->error = result.error;
         taken->operation->Complete();

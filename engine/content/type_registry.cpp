@@ -43,8 +43,12 @@ TypeInfo* Merged(Entry& entry) {
     for (const FieldInfo& f : base->fields) {
         if (info.FindField(f.name)) continue;  // the derived class re-declares it
         FieldInfo adapted = f;
-        adapted.load = [toBase, load = f.load](void* o, const nlohmann::json& v, LoadContext& c) { load(toBase(o), v, c); };
-        adapted.copy = [toBase, copy = f.copy](void* t, const void* s) { copy(toBase(t), toBase(const_cast<void*>(s))); };
+        adapted.load = [toBase, load = f.load](void* o, const nlohmann::json& v, LoadContext& c) {
+            load(toBase(o), v, c);
+        };
+        adapted.copy = [toBase, copy = f.copy](void* t, const void* s) {
+            copy(toBase(t), toBase(const_cast<void*>(s)));
+        };
         if (f.remap) adapted.remap = [toBase, remap = f.remap](void* o, const RemapContext& r) { remap(toBase(o), r); };
         fields.push_back(std::move(adapted));
     }

@@ -72,8 +72,10 @@ class TypeBuilder {
 public:
     void Add(std::initializer_list<TypeMember> members) {
         for (const auto& m : members) {
-            if (const auto* f = std::get_if<FieldInfo>(&m)) fields.push_back(*f);
-            else operations.push_back(std::get<OperationInfo>(m));
+            if (const auto* f = std::get_if<FieldInfo>(&m))
+                fields.push_back(*f);
+            else
+                operations.push_back(std::get<OperationInfo>(m));
         }
     }
     std::vector<FieldInfo> fields;

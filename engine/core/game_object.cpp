@@ -104,9 +104,7 @@ Component* GameObject::GetComponentByTypeName(const std::string& typeName) const
     return nullptr;
 }
 
-std::string GameObject::Path() const {
-    return parent_ ? parent_->Path() + "/" + name : name;
-}
+std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name : name; }
 
 namespace {
 
@@ -299,8 +297,8 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 
 int Transform::GetSiblingIndex() const {
     GameObject* self = gameObject();
-    const OwnedObjects* siblings = self->parent_ ? &self->parent_->children_
-                                                 : (self->scene_ ? &self->scene_->roots_ : nullptr);
+    const OwnedObjects* siblings =
+        self->parent_ ? &self->parent_->children_ : (self->scene_ ? &self->scene_->roots_ : nullptr);
     if (!siblings) return 0;
     for (std::size_t i = 0; i < siblings->size(); ++i)
         if ((*siblings)[i].get() == self) return static_cast<int>(i);
@@ -309,8 +307,8 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     GameObject* self = gameObject();
-    OwnedObjects* siblings = self->parent_ ? &self->parent_->children_
-                                           : (self->scene_ ? &self->scene_->roots_ : nullptr);
+    OwnedObjects* siblings =
+        self->parent_ ? &self->parent_->children_ : (self->scene_ ? &self->scene_->roots_ : nullptr);
     if (!siblings) return;
     const int from = GetSiblingIndex();
     auto owned = std::move((*siblings)[static_cast<std::size_t>(from)]);
@@ -325,14 +323,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     GameObject* self = gameObject();
     GameObject* target = newParent ? newParent->gameObject() : nullptr;
     if (target == self->parent_) return;
-    if (!target && !self->scene_) return;  // a template root stays owned by the asset database
+    if (!target && !self->scene_) return;                 // a template root stays owned by the asset database
     if (newParent && newParent->IsChildOf(this)) return;  // would make a cycle
     const glm::vec3 worldPosition = position();
     const glm::quat worldRotation = rotation();
     const glm::vec3 worldScale = lossyScale();
 
-    OwnedObjects* from = self->parent_ ? &self->parent_->children_
-                                       : (self->scene_ ? &self->scene_->roots_ : nullptr);
+    OwnedObjects* from = self->parent_ ? &self->parent_->children_ : (self->scene_ ? &self->scene_->roots_ : nullptr);
     if (!from) return;  // a template root is owned by the asset database and stays a root
     auto it = std::find_if(from->begin(), from->end(), [&](const auto& p) { return p.get() == self; });
     if (it == from->end()) return;
@@ -342,8 +339,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Scene* scene = target ? target->scene_ : self->scene_;
     const bool isTemplate = target ? target->template_ : self->template_;
     self->parent_ = target;
-    if (target) target->children_.push_back(std::move(owned));
-    else self->scene_->roots_.push_back(std::move(owned));
+    if (target)
+        target->children_.push_back(std::move(owned));
+    else
+        self->scene_->roots_.push_back(std::move(owned));
     SetSceneRecursive(self, scene, isTemplate, [](GameObject* o, Scene* s, bool t) {
         o->scene_ = s;
         o->template_ = t;

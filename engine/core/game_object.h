@@ -55,31 +55,36 @@ public:
     // Adds a registered component by its content type name; nullptr when the name is unknown.
     Component* AddComponentByName(const std::string& typeName);
 
-    template <class T> T* GetComponent() const {
+    template <class T>
+    T* GetComponent() const {
         for (const auto& c : components_)
             if (auto* match = dynamic_cast<T*>(c.get()); match && !c->destroyed_) return match;
         return nullptr;
     }
-    template <class T> std::vector<T*> GetComponents() const {
+    template <class T>
+    std::vector<T*> GetComponents() const {
         std::vector<T*> found;
         for (const auto& c : components_)
             if (auto* match = dynamic_cast<T*>(c.get()); match && !c->destroyed_) found.push_back(match);
         return found;
     }
     // Depth first, this object first, children in order.
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_ && !template_) return nullptr;
         if (auto* here = GetComponent<T>()) return here;
         for (const auto& child : children_)
             if (auto* found = child->GetComponentInChildren<T>(includeInactive)) return found;
         return nullptr;
     }
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> found;
         CollectInChildren<T>(found, includeInactive);
         return found;
     }
-    template <class T> T* GetComponentInParent() const {
+    template <class T>
+    T* GetComponentInParent() const {
         for (const GameObject* o = this; o; o = o->parent_)
             if (auto* found = o->GetComponent<T>()) return found;
         return nullptr;
@@ -112,7 +117,8 @@ public:
     explicit GameObject(Key, std::string name);
 
 private:
-    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_ && !template_) return;
         for (auto* c : GetComponents<T>()) out.push_back(c);
         for (const auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
@@ -132,11 +138,16 @@ private:
     bool destroyed_ = false;
 };
 
-template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
     return gameObject_->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const {
+template <class T>
+T* Component::GetComponentInParent() const {
     return gameObject_->GetComponentInParent<T>();
 }
 

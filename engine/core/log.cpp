@@ -11,8 +11,8 @@ class ConsoleSink final : public LogSink {
 public:
     void Write(LogLevel level, std::string_view text) override {
         std::FILE* out = level == LogLevel::Error ? stderr : stdout;
-        std::fprintf(out, "%s%.*s\n", level == LogLevel::Error ? "error: " : "",
-                     static_cast<int>(text.size()), text.data());
+        std::fprintf(out, "%s%.*s\n", level == LogLevel::Error ? "error: " : "", static_cast<int>(text.size()),
+                     text.data());
         std::fflush(out);
     }
 };

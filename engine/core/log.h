@@ -45,7 +45,7 @@ public:
     std::vector<LogLine> Lines() const;
     bool Contains(std::string_view text) const;           // any line equal to text
     bool ContainsSubstring(std::string_view part) const;  // any line containing part
-    int Count(std::string_view text) const;                // lines equal to text
+    int Count(std::string_view text) const;               // lines equal to text
     std::vector<std::string> Errors() const;
     void Clear();
 

@@ -14,9 +14,9 @@ struct RoutineTask;
 struct WaitCondition {
     enum class Kind { NextFrame, ScaledTime, RealTime, Predicate, Operation };
     Kind kind = Kind::NextFrame;
-    double until = 0.0;             // ScaledTime / RealTime: resume once the clock reaches it
-    std::function<bool()> ready;    // Predicate
-    AsyncOperationPtr operation;    // Operation
+    double until = 0.0;           // ScaledTime / RealTime: resume once the clock reaches it
+    std::function<bool()> ready;  // Predicate
+    AsyncOperationPtr operation;  // Operation
 };
 
 // A waiting routine: a C++20 coroutine started on a behaviour (Behaviour::StartCoroutine) or
@@ -90,9 +90,9 @@ private:
 
 // The awaitables of a routine.
 inline Routine::WaitAwaiter nextFrame() { return {{WaitCondition::Kind::NextFrame, 0.0, {}, {}}}; }
-Routine::WaitAwaiter seconds(double scaledSeconds);          // scaled game time
-Routine::WaitAwaiter secondsRealtime(double realSeconds);    // unaffected by the time scale
-Routine::WaitAwaiter until(std::function<bool()> ready);     // checked once a frame
+Routine::WaitAwaiter seconds(double scaledSeconds);        // scaled game time
+Routine::WaitAwaiter secondsRealtime(double realSeconds);  // unaffected by the time scale
+Routine::WaitAwaiter until(std::function<bool()> ready);   // checked once a frame
 
 // Identifies a started routine, for StopCoroutine.
 struct Coroutine {

@@ -104,9 +104,7 @@ Runtime& Runtime::Current() {
 
 bool Runtime::HasCurrent() { return current != nullptr; }
 
-void Runtime::AddFrameService(std::function<void(double)> service) {
-    frameServices_.push_back(std::move(service));
-}
+void Runtime::AddFrameService(std::function<void(double)> service) { frameServices_.push_back(std::move(service)); }
 
 Scene* Runtime::ReplaceActiveScene(std::string name, std::string path, int buildIndex) {
     if (active_) {
@@ -229,8 +227,10 @@ void Runtime::ComponentAttached(Component* component) {
 void Runtime::OnComponentEnabledChanged(Component* component) {
     GameObject* object = component->gameObject_;
     if (!object || !object->activeInHierarchy_) return;
-    if (component->enabled_) EnableComponent(component);
-    else DisableComponent(component);
+    if (component->enabled_)
+        EnableComponent(component);
+    else
+        DisableComponent(component);
 }
 
 void Runtime::Activate(GameObject* object) {
@@ -265,11 +265,13 @@ void Runtime::Deactivate(GameObject* object) {
 
 void Runtime::RefreshActive(GameObject* object) {
     const bool parentActive = object->parent_ ? object->parent_->activeInHierarchy_ : object->scene_ != nullptr;
-    const bool shouldBeActive = object->activeSelf_ && parentActive && !object->template_ &&
-                                !object->destroyed_ && object->scene_ != nullptr;
+    const bool shouldBeActive =
+        object->activeSelf_ && parentActive && !object->template_ && !object->destroyed_ && object->scene_ != nullptr;
     if (shouldBeActive == object->activeInHierarchy_) return;
-    if (shouldBeActive) Activate(object);
-    else Deactivate(object);
+    if (shouldBeActive)
+        Activate(object);
+    else
+        Deactivate(object);
 }
 
 void Runtime::DestroyDeferred(GameObject* object) {
@@ -305,8 +307,8 @@ void Runtime::ReleaseTree(GameObject* object) {
 }
 
 std::unique_ptr<GameObject> Runtime::Unlink(GameObject* object) {
-    auto& siblings = object->parent_ ? object->parent_->children_
-                                     : (object->scene_ ? object->scene_->roots_ : graveyard_);
+    auto& siblings =
+        object->parent_ ? object->parent_->children_ : (object->scene_ ? object->scene_->roots_ : graveyard_);
     auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == object; });
     if (it == siblings.end()) return nullptr;
     std::unique_ptr<GameObject> owned = std::move(*it);
@@ -351,8 +353,10 @@ void Runtime::SweepDestroyed() {
         deferredDestroys_.clear();
         for (ObjectId id : batch) {
             Object* target = Object::Find(id);
-            if (auto* object = dynamic_cast<GameObject*>(target)) DestroyNow(object);
-            else if (auto* component = dynamic_cast<Component*>(target)) DestroyNow(component);
+            if (auto* object = dynamic_cast<GameObject*>(target))
+                DestroyNow(object);
+            else if (auto* component = dynamic_cast<Component*>(target))
+                DestroyNow(component);
         }
     }
     graveyard_.clear();
@@ -392,7 +396,8 @@ void Destroy(GameObject* object, float delay) {
     }
     Ref<GameObject> target(object);
     // A timed call needs an owner; the object's Transform lives exactly as long as the object.
-    Runtime::Current().scheduler().Invoke(object->transform(), [target] { Destroy(target.Get()); }, delay, 0);
+    Runtime::Current().scheduler().Invoke(
+        object->transform(), [target] { Destroy(target.Get()); }, delay, 0);
 }
 
 // --- Time ------------------------------------------------------------------------------------

@@ -25,7 +25,8 @@ public:
     explicit CallList(int slotIndex) : slotIndex_(slotIndex) {}
     void Add(Component* component);
     void Remove(Component* component);
-    template <class Fn> void Walk(Fn&& fn);
+    template <class Fn>
+    void Walk(Fn&& fn);
     std::vector<Component*> TakeAll();  // empties the list, in order
     bool empty() const { return live_ == 0; }
     std::size_t size() const { return live_; }
@@ -79,7 +80,7 @@ public:
     Clock& clock() { return clock_; }
 
     // Lifecycle entry points used by GameObject, Component and the loaders.
-    void RefreshActive(GameObject* root);            // after activeSelf or parent changed
+    void RefreshActive(GameObject* root);  // after activeSelf or parent changed
     void OnComponentEnabledChanged(Component* component);
     void ComponentAttached(Component* component);
     void DestroyDeferred(GameObject* object);
@@ -110,7 +111,7 @@ private:
     Scene* active_ = nullptr;
     CallList pendingStarts_{0}, fixed_{1}, update_{2}, late_{3};
     std::vector<std::function<void(double)>> frameServices_;
-    std::vector<ObjectId> deferredDestroys_;  // by id, so that destroying twice is harmless
+    std::vector<ObjectId> deferredDestroys_;              // by id, so that destroying twice is harmless
     std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed during the frame, freed at its end
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::unique_ptr<Scheduler> scheduler_;
@@ -121,7 +122,8 @@ private:
     double realStart_ = 0;
 };
 
-template <class Fn> void CallList::Walk(Fn&& fn) {
+template <class Fn>
+void CallList::Walk(Fn&& fn) {
     ++walking_;
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (Component* c = items_[i]) fn(c);

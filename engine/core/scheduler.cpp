@@ -140,9 +140,8 @@ void Scheduler::StopAllOnObject(const GameObject* object) {
 }
 
 std::size_t Scheduler::runningRoutines() const {
-    return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) {
-        return !t->finished && !t->cancelled;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->finished && !t->cancelled; }));
 }
 
 int Scheduler::Invoke(Component* owner, std::function<void()> call, double delay, double repeatRate) {
@@ -191,13 +190,15 @@ void Scheduler::Step() {
             continue;
         }
         auto call = it->call;  // the call may add timed calls and so move the vector
-        if (it->repeatRate > 0) it->due += it->repeatRate;
-        else it->cancelled = true;
+        if (it->repeatRate > 0)
+            it->due += it->repeatRate;
+        else
+            it->cancelled = true;
         call();
     }
-    timedCalls_.erase(std::remove_if(timedCalls_.begin(), timedCalls_.end(),
-                                     [](const TimedCall& c) { return c.cancelled; }),
-                      timedCalls_.end());
+    timedCalls_.erase(
+        std::remove_if(timedCalls_.begin(), timedCalls_.end(), [](const TimedCall& c) { return c.cancelled; }),
+        timedCalls_.end());
 
     // Routines started during this walk already ran their first step and are not walked.
     const std::size_t count = tasks_.size();
@@ -217,9 +218,12 @@ void Scheduler::Prune() {
     std::vector<std::unique_ptr<RoutineTask>> keep;
     std::vector<std::unique_ptr<RoutineTask>> done;
     for (auto& task : tasks_) {
-        if (task->running) keep.push_back(std::move(task));
-        else if (task->finished || task->cancelled) done.push_back(std::move(task));
-        else keep.push_back(std::move(task));
+        if (task->running)
+            keep.push_back(std::move(task));
+        else if (task->finished || task->cancelled)
+            done.push_back(std::move(task));
+        else
+            keep.push_back(std::move(task));
     }
     tasks_ = std::move(keep);
     // Destroying a frame may release the last reference to something that starts new routines;

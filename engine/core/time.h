@@ -8,7 +8,7 @@ public:
     static float deltaTime();
     static float unscaledDeltaTime();
     static float fixedDeltaTime();
-    static float time();            // scaled seconds since the runtime started
+    static float time();  // scaled seconds since the runtime started
     static float unscaledTime();
     static double timeAsDouble();
     static float timeScale();

@@ -133,7 +133,7 @@ public:
     Ref<Transform> LookAt;
     float distance = 14.0f;
     float height = 4.0f;
-    float yawDegrees = 200.0f;    // around the follow target, from its forward
+    float yawDegrees = 200.0f;  // around the follow target, from its forward
     float pitchDegrees = 15.0f;
 
     void Orbit(float yawDelta, float pitchDelta);

@@ -10,8 +10,7 @@ constexpr std::int64_t kDenseCellsPerEntry = 2;
 constexpr std::int64_t kDenseCellsAlways = 4096;
 
 Aabb EmptyBounds() {
-    return {glm::vec3(std::numeric_limits<float>::infinity()),
-            glm::vec3(-std::numeric_limits<float>::infinity())};
+    return {glm::vec3(std::numeric_limits<float>::infinity()), glm::vec3(-std::numeric_limits<float>::infinity())};
 }
 
 }  // namespace
@@ -43,8 +42,10 @@ void CellIndex::Build(std::span<const Item> items) {
     for (const Item& item : items) {
         int k = 0;
         while (k < kLevels && levels_[k].RangeOf(item.box).CellCount() > kMaxCellsPerBox) ++k;
-        if (k == kLevels) huge_.push_back(Entry{item.box, item.slot | kFirstAll});
-        else levelItems_[k].push_back(item);
+        if (k == kLevels)
+            huge_.push_back(Entry{item.box, item.slot | kFirstAll});
+        else
+            levelItems_[k].push_back(item);
     }
     entryCount_ = huge_.size();
     usedLevels_ = 0;
@@ -111,8 +112,7 @@ void CellIndex::Level::Build(std::span<const Item> items, std::vector<std::uint3
         bounds_.max = glm::max(bounds_.max, item.box.max);
     }
     const CellRange all = RangeOf(bounds_);
-    dense_ = all.CellCount() <= std::max<std::int64_t>(kDenseCellsAlways,
-                                                       kDenseCellsPerEntry * std::int64_t(total));
+    dense_ = all.CellCount() <= std::max<std::int64_t>(kDenseCellsAlways, kDenseCellsPerEntry * std::int64_t(total));
 
     // Counting sort by cell: one pass numbers the cells and counts their entries, the second
     // drops each entry into its cell's run.
@@ -160,8 +160,8 @@ void CellIndex::Level::Build(std::span<const Item> items, std::vector<std::uint3
         for (std::int32_t x = r.lo.x; x <= r.hi.x; ++x)
             for (std::int32_t y = r.lo.y; y <= r.hi.y; ++y)
                 for (std::int32_t z = r.lo.z; z <= r.hi.z; ++z) {
-                    const std::uint32_t first = (x == r.lo.x ? kFirstX : 0u) | (y == r.lo.y ? kFirstY : 0u) |
-                                                (z == r.lo.z ? kFirstZ : 0u);
+                    const std::uint32_t first =
+                        (x == r.lo.x ? kFirstX : 0u) | (y == r.lo.y ? kFirstY : 0u) | (z == r.lo.z ? kFirstZ : 0u);
                     entries_[cursor[itemCells[k++]]++] = Entry{item.box, item.slot | first};
                 }
     }

@@ -134,12 +134,11 @@ public:
         }
 
         template <class Visit>
-        void VisitCell(const Aabb& box, const CellRange& range, CellCoord cell, std::uint32_t begin,
-                       std::uint32_t end, Visit& visit) const {
+        void VisitCell(const Aabb& box, const CellRange& range, CellCoord cell, std::uint32_t begin, std::uint32_t end,
+                       Visit& visit) const {
             // Beyond the query's first cell on an axis, the pair belongs to this cell only if the
             // entry starts in it there.
-            const std::uint32_t needed = (cell.x != range.lo.x ? kFirstX : 0u) |
-                                         (cell.y != range.lo.y ? kFirstY : 0u) |
+            const std::uint32_t needed = (cell.x != range.lo.x ? kFirstX : 0u) | (cell.y != range.lo.y ? kFirstY : 0u) |
                                          (cell.z != range.lo.z ? kFirstZ : 0u);
             for (std::uint32_t i = begin; i < end; ++i) {
                 const Entry& e = entries_[i];
@@ -149,11 +148,10 @@ public:
         }
 
         std::uint32_t DenseIndex(CellCoord c) const {
-            if (c.x < denseLo_.x || c.y < denseLo_.y || c.z < denseLo_.z || c.x > denseHi_.x ||
-                c.y > denseHi_.y || c.z > denseHi_.z)
+            if (c.x < denseLo_.x || c.y < denseLo_.y || c.z < denseLo_.z || c.x > denseHi_.x || c.y > denseHi_.y ||
+                c.z > denseHi_.z)
                 return kEmpty;
-            return std::uint32_t((std::int64_t(c.x - denseLo_.x) * denseSize_.y + (c.y - denseLo_.y)) *
-                                     denseSize_.z +
+            return std::uint32_t((std::int64_t(c.x - denseLo_.x) * denseSize_.y + (c.y - denseLo_.y)) * denseSize_.z +
                                  (c.z - denseLo_.z));
         }
         std::size_t HashOf(CellCoord key) const;
@@ -209,7 +207,7 @@ private:
     std::array<Level, kLevels> levels_;
     std::vector<Entry> huge_;
     std::size_t entryCount_ = 0;
-    std::uint32_t usedLevels_ = 0;  // bit k: level k has entries
+    std::uint32_t usedLevels_ = 0;                       // bit k: level k has entries
     std::array<std::vector<Item>, kLevels> levelItems_;  // build scratch
     std::vector<std::uint32_t> itemCells_;               // build scratch: each item cell's index
     std::vector<std::uint32_t> cursor_;                  // build scratch: next free place per cell

@@ -49,8 +49,8 @@ class Physics {
 public:
     // The nearest collider along the ray (objects on the ignore-raycast layer are skipped by the
     // default mask).
-    static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
-                        float maxDistance = 1e9f, std::uint32_t layerMask = physics::kDefaultRaycastLayers);
+    static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance = 1e9f,
+                        std::uint32_t layerMask = physics::kDefaultRaycastLayers);
 };
 
 }  // namespace engine

@@ -14,7 +14,7 @@ class PhysicsScene {
 public:
     void Add(Collider* collider);
     void Remove(Collider* collider);
-    void Step();  // one fixed step: shapes, overlap search, dispatch
+    void Step();            // one fixed step: shapes, overlap search, dispatch
     void SyncTransforms();  // proxies follow their transforms (before a step or a ray cast)
     physics::PhysicsWorld& world() { return world_; }
     const std::vector<Collider*>& colliders() const { return colliders_; }

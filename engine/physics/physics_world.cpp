@@ -28,9 +28,7 @@ bool IsFinite(const Aabb& box) {
     return true;
 }
 
-std::uint64_t PairKey(ProxyHandle low, ProxyHandle high) {
-    return (std::uint64_t(low) << 32) | high;
-}
+std::uint64_t PairKey(ProxyHandle low, ProxyHandle high) { return (std::uint64_t(low) << 32) | high; }
 
 Sphere SphereOf(const BoxFrame& frame) { return {frame.center, frame.halfExtents.x}; }
 
@@ -99,8 +97,7 @@ void PhysicsWorld::Unplace(std::uint32_t slot) {
             break;
         }
         case Placement::Idle:
-        case Placement::Loose:
-            break;
+        case Placement::Loose: break;
     }
     h.placement = Placement::Idle;
 }
@@ -355,16 +352,22 @@ void PhysicsWorld::TestPair(const Side& q, std::uint32_t other) {
     const Body& a = bodies_[queryFirst ? q.slot : other];
     const Body& b = bodies_[queryFirst ? other : q.slot];
     bool touching;
-    if (a.isBox && b.isBox) touching = Overlaps(a.frame, b.frame);
-    else if (a.isBox) touching = Overlaps(a.frame, SphereOf(b.frame));
-    else if (b.isBox) touching = Overlaps(b.frame, SphereOf(a.frame));
-    else touching = Overlaps(SphereOf(a.frame), SphereOf(b.frame));
+    if (a.isBox && b.isBox)
+        touching = Overlaps(a.frame, b.frame);
+    else if (a.isBox)
+        touching = Overlaps(a.frame, SphereOf(b.frame));
+    else if (b.isBox)
+        touching = Overlaps(b.frame, SphereOf(a.frame));
+    else
+        touching = Overlaps(SphereOf(a.frame), SphereOf(b.frame));
     if (!touching) return;
     const bool otherTrigger = hot_[other].isTrigger;
     if (queryFirst)
-        pairs_.push_back({PairKey(q.handle, m.handle), q.userId, m.userId, q.epoch, m.epoch, q.isTrigger, otherTrigger, true});
+        pairs_.push_back(
+            {PairKey(q.handle, m.handle), q.userId, m.userId, q.epoch, m.epoch, q.isTrigger, otherTrigger, true});
     else
-        pairs_.push_back({PairKey(m.handle, q.handle), m.userId, q.userId, m.epoch, q.epoch, otherTrigger, q.isTrigger, true});
+        pairs_.push_back(
+            {PairKey(m.handle, q.handle), m.userId, q.userId, m.epoch, q.epoch, otherTrigger, q.isTrigger, true});
 }
 
 // Every pair with a changed side is found exactly once: a changed proxy looks up the resting
@@ -418,14 +421,14 @@ bool PhysicsWorld::StillTouching(const Contact& c) const {
     const std::uint32_t a = SlotOf(ProxyHandle(c.key >> 32));
     const std::uint32_t b = SlotOf(ProxyHandle(c.key & 0xFFFFFFFFu));
     if (a == kNoSlot || b == kNoSlot) return false;
-    return hot_[a].placement != Placement::Idle && hot_[b].placement != Placement::Idle &&
-           !hot_[a].dirty && !hot_[b].dirty && meta_[a].epoch == c.epochA && meta_[b].epoch == c.epochB;
+    return hot_[a].placement != Placement::Idle && hot_[b].placement != Placement::Idle && !hot_[a].dirty &&
+           !hot_[b].dirty && meta_[a].epoch == c.epochA && meta_[b].epoch == c.epochB;
 }
 
 void PhysicsWorld::MergeContacts() {
     auto event = [](TriggerEventKind kind, const Contact& c) {
-        return TriggerEvent{kind, ProxyHandle(c.key >> 32), ProxyHandle(c.key & 0xFFFFFFFFu),
-                            c.userA, c.userB, c.triggerA, c.triggerB};
+        return TriggerEvent{
+            kind, ProxyHandle(c.key >> 32), ProxyHandle(c.key & 0xFFFFFFFFu), c.userA, c.userB, c.triggerA, c.triggerB};
     };
     // Exits go out as found; the contacts that hold after this step are collected in order, and
     // their Enters and Stays written from that list afterwards.
@@ -469,22 +472,18 @@ bool PhysicsWorld::InContact(ProxyHandle a, ProxyHandle b) const {
     return it != contacts_.end() && it->key == key;
 }
 
-void PhysicsWorld::RaycastSlot(std::uint32_t slot, glm::vec3 origin, glm::vec3 direction,
-                               const RaycastFilter& filter, std::optional<RaycastResult>& best,
-                               float maxDistance) const {
+void PhysicsWorld::RaycastSlot(std::uint32_t slot, glm::vec3 origin, glm::vec3 direction, const RaycastFilter& filter,
+                               std::optional<RaycastResult>& best, float maxDistance) const {
     if (meta_[slot].handle == kNoProxy || hot_[slot].placement == Placement::Idle) return;
     const Body& body = bodies_[slot];
     if (hot_[slot].isTrigger && !filter.hitTriggers) return;
     if ((filter.layerMask & LayerBit(cold_[slot].desc.layer)) == 0) return;
     const float limit = best ? best->distance : maxDistance;
-    const std::optional<RayHit> hit = body.isBox
-                                          ? physics::Raycast(origin, direction, limit, body.frame)
-                                          : physics::Raycast(origin, direction, limit, SphereOf(body.frame));
+    const std::optional<RayHit> hit = body.isBox ? physics::Raycast(origin, direction, limit, body.frame)
+                                                 : physics::Raycast(origin, direction, limit, SphereOf(body.frame));
     if (!hit) return;
     const ProxyHandle handle = meta_[slot].handle;
-    if (best && (hit->distance > best->distance ||
-                 (hit->distance == best->distance && handle >= best->handle)))
-        return;
+    if (best && (hit->distance > best->distance || (hit->distance == best->distance && handle >= best->handle))) return;
     if (filter.ignore && filter.ignore(handle, meta_[slot].userId)) return;
     best = RaycastResult{handle, meta_[slot].userId, hit->distance, hit->point, hit->normal};
 }
@@ -493,9 +492,9 @@ void PhysicsWorld::RaycastSlot(std::uint32_t slot, glm::vec3 origin, glm::vec3 d
 // piece's bounds touch. That revisits some cells, but unlike a cell-by-cell walk it cannot skip
 // a cell the ray only grazes through rounding. A level's walk stops once the nearest hit lies
 // within the pieces done.
-void PhysicsWorld::RaycastIndex(const CellIndex& index, Placement placement, glm::vec3 origin,
-                                glm::vec3 direction, const RaycastFilter& filter,
-                                std::optional<RaycastResult>& best, float maxDistance) const {
+void PhysicsWorld::RaycastIndex(const CellIndex& index, Placement placement, glm::vec3 origin, glm::vec3 direction,
+                                const RaycastFilter& filter, std::optional<RaycastResult>& best,
+                                float maxDistance) const {
     if (index.Empty()) return;
     for (const CellIndex::Entry& e : index.Huge())
         if (hot_[e.Slot()].placement == placement) RaycastSlot(e.Slot(), origin, direction, filter, best, maxDistance);
@@ -527,8 +526,7 @@ void PhysicsWorld::RaycastIndex(const CellIndex& index, Placement placement, glm
     }
 }
 
-std::optional<RaycastResult> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction,
-                                                   float maxDistance,
+std::optional<RaycastResult> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                                    const RaycastFilter& filter) const {
     const float length = glm::length(direction);
     if (!(length > 1e-12f) || !std::isfinite(length) || !(maxDistance >= 0.0f)) return std::nullopt;

@@ -23,17 +23,15 @@ inline constexpr int kDefaultLayer = 0;
 inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr int kLayerCount = 32;
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
-inline constexpr std::uint32_t LayerBit(int layer) {
-    return layer >= 0 && layer < kLayerCount ? 1u << layer : 0u;
-}
+inline constexpr std::uint32_t LayerBit(int layer) { return layer >= 0 && layer < kLayerCount ? 1u << layer : 0u; }
 inline constexpr std::uint32_t kDefaultRaycastLayers = kAllLayers & ~LayerBit(kIgnoreRaycastLayer);
 
 struct ProxyDesc {
     Shape shape = OrientedBox{};
     bool isTrigger = false;
     bool enabled = true;
-    int layer = kDefaultLayer;   // outside 0-31: never matched by a ray cast's mask
-    std::uint64_t userId = 0;    // opaque; handed back in events and hits
+    int layer = kDefaultLayer;  // outside 0-31: never matched by a ray cast's mask
+    std::uint64_t userId = 0;   // opaque; handed back in events and hits
 };
 
 enum class TriggerEventKind : std::uint8_t { Enter, Stay, Exit };
@@ -69,7 +67,7 @@ struct RaycastResult {
 
 // What the last Step did, for benchmarks and the debug inspector.
 struct StepStats {
-    std::size_t activeProxies = 0;   // moved, added or changed since the step before
+    std::size_t activeProxies = 0;  // moved, added or changed since the step before
     std::size_t narrowPhaseTests = 0;
     std::size_t contacts = 0;
     std::size_t events = 0;
@@ -122,10 +120,10 @@ public:
 
 private:
     enum class Placement : std::uint8_t {
-        Idle,      // disabled or without a finite shape: in no structure
-        Loose,     // moved or changed lately: queried each step, in no resting index
-        Base,      // unchanged for a while: in its group's base index
-        Overlay,   // came to rest since the base was built: in the overlay index
+        Idle,     // disabled or without a finite shape: in no structure
+        Loose,    // moved or changed lately: queried each step, in no resting index
+        Base,     // unchanged for a while: in its group's base index
+        Overlay,  // came to rest since the base was built: in the overlay index
     };
 
     // What every query touches, kept small and apart from the rest so that the broad phase's
@@ -141,13 +139,13 @@ private:
     };
     struct Meta {
         std::uint64_t userId = 0;
-        std::uint32_t epoch = 0;  // bumped on disable, so a contact from before is ended
+        std::uint32_t epoch = 0;        // bumped on disable, so a contact from before is ended
         ProxyHandle handle = kNoProxy;  // kNoProxy: free slot
     };
     struct Cold {
         ProxyDesc desc;
-        bool valid = false;              // finite shape
-        std::uint32_t overlayPos = 0;    // index in its group's overlay list, while Overlay
+        bool valid = false;            // finite shape
+        std::uint32_t overlayPos = 0;  // index in its group's overlay list, while Overlay
     };
 
     // The resting proxies of one group (solids or triggers): a base index rebuilt now and then,
@@ -187,7 +185,7 @@ private:
     void Solve(std::uint32_t slot);  // shape -> frame, bounds, validity
     void Touch(std::uint32_t slot);  // marks for the next Step and takes it out of rest
     void Unplace(std::uint32_t slot);
-    void Rest(std::uint32_t slot);   // into its group's overlay
+    void Rest(std::uint32_t slot);  // into its group's overlay
     void RebuildBase(RestingSet& set, bool triggers);
     void MaybeResize();
     RestingSet& Group(std::uint32_t slot) { return resting_[hot_[slot].isTrigger ? 1 : 0]; }
@@ -202,12 +200,10 @@ private:
     void MergeContacts();
     bool StillTouching(const Contact& c) const;  // both sides unchanged since the last Step
 
-    void RaycastSlot(std::uint32_t slot, glm::vec3 origin, glm::vec3 direction,
-                     const RaycastFilter& filter, std::optional<RaycastResult>& best,
-                     float maxDistance) const;
-    void RaycastIndex(const CellIndex& index, Placement placement, glm::vec3 origin,
-                      glm::vec3 direction, const RaycastFilter& filter,
-                      std::optional<RaycastResult>& best, float maxDistance) const;
+    void RaycastSlot(std::uint32_t slot, glm::vec3 origin, glm::vec3 direction, const RaycastFilter& filter,
+                     std::optional<RaycastResult>& best, float maxDistance) const;
+    void RaycastIndex(const CellIndex& index, Placement placement, glm::vec3 origin, glm::vec3 direction,
+                      const RaycastFilter& filter, std::optional<RaycastResult>& best, float maxDistance) const;
 
     // Per slot.
     std::vector<Body> bodies_;
@@ -225,7 +221,7 @@ private:
     std::vector<ProxyHandle> moving_;  // active in the last Step, still Loose
     std::vector<std::uint32_t> active_;
 
-    RestingSet resting_[2];  // [0] solids, [1] triggers
+    RestingSet resting_[2];     // [0] solids, [1] triggers
     CellIndex movingTriggers_;  // rebuilt every step
     std::vector<CellIndex::Item> items_;
     float cellSize_ = 0.0f;  // 0 until the first Step sees a proxy

@@ -22,12 +22,11 @@ constexpr float kParallel = 1e-12f;
 BoxFrame BoxFrame::From(const OrientedBox& box) {
     BoxFrame frame;
     frame.center = box.center;
-    frame.halfExtents = {std::abs(box.halfExtents.x), std::abs(box.halfExtents.y),
-                         std::abs(box.halfExtents.z)};
+    frame.halfExtents = {std::abs(box.halfExtents.x), std::abs(box.halfExtents.y), std::abs(box.halfExtents.z)};
     const glm::quat& q = box.rotation;
     const float lengthSquared = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
     if (!(lengthSquared > 1e-20f) || !std::isfinite(lengthSquared)) return frame;  // identity
-    const float s = 2.0f / lengthSquared;  // normalises as it goes
+    const float s = 2.0f / lengthSquared;                                          // normalises as it goes
     const float xx = q.x * q.x * s, yy = q.y * q.y * s, zz = q.z * q.z * s;
     const float xy = q.x * q.y * s, xz = q.x * q.z * s, yz = q.y * q.z * s;
     const float wx = q.w * q.x * s, wy = q.w * q.y * s, wz = q.w * q.z * s;
@@ -65,8 +64,7 @@ Aabb WorldAabb(const Shape& shape) {
 bool Overlaps(const BoxFrame& a, const BoxFrame& b) {
     // t is b's centre in a's frame.
     const glm::vec3 offset = b.center - a.center;
-    const float t[3] = {glm::dot(offset, a.axis[0]), glm::dot(offset, a.axis[1]),
-                        glm::dot(offset, a.axis[2])};
+    const float t[3] = {glm::dot(offset, a.axis[0]), glm::dot(offset, a.axis[1]), glm::dot(offset, a.axis[2])};
     const float ea[3] = {a.halfExtents.x, a.halfExtents.y, a.halfExtents.z};
     const float eb[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
     // A centre inside the other box settles it without the axes: the common case of a car deep
@@ -115,13 +113,9 @@ bool Overlaps(const BoxFrame& box, const Sphere& sphere) {
     return glm::dot(d, d) <= sphere.radius * sphere.radius;
 }
 
-bool Overlaps(const OrientedBox& a, const OrientedBox& b) {
-    return Overlaps(BoxFrame::From(a), BoxFrame::From(b));
-}
+bool Overlaps(const OrientedBox& a, const OrientedBox& b) { return Overlaps(BoxFrame::From(a), BoxFrame::From(b)); }
 
-bool Overlaps(const OrientedBox& box, const Sphere& sphere) {
-    return Overlaps(BoxFrame::From(box), sphere);
-}
+bool Overlaps(const OrientedBox& box, const Sphere& sphere) { return Overlaps(BoxFrame::From(box), sphere); }
 
 bool Overlaps(const Sphere& sphere, const OrientedBox& box) { return Overlaps(box, sphere); }
 
@@ -135,8 +129,7 @@ bool Overlaps(const Shape& a, const Shape& b) {
     return std::visit([](const auto& x, const auto& y) { return Overlaps(x, y); }, a, b);
 }
 
-std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance,
-                              const BoxFrame& box) {
+std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance, const BoxFrame& box) {
     const glm::vec3 o = box.ToLocal(origin);
     const glm::vec3 d{glm::dot(unitDirection, box.axis[0]), glm::dot(unitDirection, box.axis[1]),
                       glm::dot(unitDirection, box.axis[2])};
@@ -166,19 +159,17 @@ std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float m
     return RayHit{enter, origin + unitDirection * enter, box.axis[enterAxis] * enterSign};
 }
 
-std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance,
-                              const OrientedBox& box) {
+std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance, const OrientedBox& box) {
     return Raycast(origin, unitDirection, maxDistance, BoxFrame::From(box));
 }
 
-std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance,
-                              const Sphere& sphere) {
+std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance, const Sphere& sphere) {
     const float radius = std::abs(sphere.radius);
     const glm::vec3 m = origin - sphere.center;
     const float b = glm::dot(m, unitDirection);
     const float c = glm::dot(m, m) - radius * radius;
-    if (c < 0.0f) return std::nullopt;             // starts inside
-    if (b > 0.0f) return std::nullopt;             // outside and pointing away
+    if (c < 0.0f) return std::nullopt;  // starts inside
+    if (b > 0.0f) return std::nullopt;  // outside and pointing away
     const float discriminant = b * b - c;
     if (discriminant < 0.0f) return std::nullopt;  // passes beside it
     const float t = std::max(0.0f, -b - std::sqrt(discriminant));
@@ -188,14 +179,11 @@ std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float m
     return RayHit{t, point, normal};
 }
 
-std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance,
-                              const Shape& shape) {
-    return std::visit(
-        [&](const auto& s) { return Raycast(origin, unitDirection, maxDistance, s); }, shape);
+std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance, const Shape& shape) {
+    return std::visit([&](const auto& s) { return Raycast(origin, unitDirection, maxDistance, s); }, shape);
 }
 
-std::optional<RayInterval> RayThroughAabb(glm::vec3 origin, glm::vec3 unitDirection,
-                                          const Aabb& box) {
+std::optional<RayInterval> RayThroughAabb(glm::vec3 origin, glm::vec3 unitDirection, const Aabb& box) {
     float enter = -std::numeric_limits<float>::infinity();
     float exit = std::numeric_limits<float>::infinity();
     for (int i = 0; i < 3; ++i) {

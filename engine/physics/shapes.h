@@ -15,12 +15,11 @@ struct Aabb {
     glm::vec3 max{0.0f};
 
     bool Overlaps(const Aabb& o) const {
-        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
-               min.z <= o.max.z && o.min.z <= max.z;
+        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
+               o.min.z <= max.z;
     }
     bool Contains(glm::vec3 p) const {
-        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z &&
-               p.z <= max.z;
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
     }
 };
 
@@ -76,14 +75,10 @@ struct RayHit {
 // Ray casts take a unit direction. A ray that starts inside a shape does not hit it (it never
 // enters it): probing downwards from inside a large volume then finds what lies below instead of
 // stopping at distance 0. A ray starting exactly on the surface and pointing in hits at 0.
-std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance,
-                              const BoxFrame& box);
-std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance,
-                              const OrientedBox& box);
-std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance,
-                              const Sphere& sphere);
-std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance,
-                              const Shape& shape);
+std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance, const BoxFrame& box);
+std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance, const OrientedBox& box);
+std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance, const Sphere& sphere);
+std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 unitDirection, float maxDistance, const Shape& shape);
 
 // The parametric interval [tEnter, tExit] in which a ray crosses a box, or nothing when it misses
 // (slab test; an axis-parallel ray outside a slab misses). Used for the broad phase's cell walk.

@@ -14,8 +14,8 @@ bool loaded = false;
 
 std::string Load() {
     std::string missing;
-#define RAILDUTY_GL_FETCH(name, upper)                                                          \
-    name = reinterpret_cast<PFNGL##upper##PROC>(SDL_GL_GetProcAddress("gl" #name));           \
+#define RAILDUTY_GL_FETCH(name, upper)                                              \
+    name = reinterpret_cast<PFNGL##upper##PROC>(SDL_GL_GetProcAddress("gl" #name)); \
     if (name == nullptr) missing += (missing.empty() ? "gl" : ", gl") + std::string(#name);
     RAILDUTY_GL_FUNCTIONS(RAILDUTY_GL_FETCH)
 #undef RAILDUTY_GL_FETCH

@@ -45,8 +45,8 @@ struct Sky {
 struct Sun {
     glm::vec3 direction{0.45f, 0.75f, -0.35f};  // from the scene toward the sun; need not be unit
     glm::vec3 colour{1.0f, 0.95f, 0.85f};
-    glm::vec3 ambient{0.42f, 0.46f, 0.52f};       // light from the sky on upward faces
-    glm::vec3 groundAmbient{0.30f, 0.28f, 0.24f}; // bounce light on downward faces
+    glm::vec3 ambient{0.42f, 0.46f, 0.52f};        // light from the sky on upward faces
+    glm::vec3 groundAmbient{0.30f, 0.28f, 0.24f};  // bounce light on downward faces
     bool showDisc = true;                          // draw the sun in the sky
 };
 
@@ -88,7 +88,7 @@ struct MeshItem {
 };
 
 struct TrackPoint {
-    glm::vec3 position{0.0f};                   // on the track bed, between the rails
+    glm::vec3 position{0.0f};                    // on the track bed, between the rails
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // forward along the track, up out of the bed
 };
 
@@ -100,8 +100,8 @@ struct TrackPiece {
     std::uint64_t id = 0;
     std::uint64_t version = 0;
     std::shared_ptr<const std::vector<TrackPoint>> points;  // ordered, world space
-    float gauge = 1.435f;         // between the inner faces of the rail heads
-    float sleeperSpacing = 0.6f;  // centre to centre, along the track
+    float gauge = 1.435f;                                   // between the inner faces of the rail heads
+    float sleeperSpacing = 0.6f;                            // centre to centre, along the track
     glm::vec3 railColour{0.60f, 0.60f, 0.63f};
     glm::vec3 sleeperColour{0.42f, 0.29f, 0.18f};
     glm::vec3 ballastColour{0.47f, 0.44f, 0.40f};
@@ -165,7 +165,6 @@ struct RenderFrame {
 glm::mat4 ViewMatrix(const Camera& camera);
 glm::mat4 ProjectionMatrix(const Camera& camera, glm::ivec2 viewport);
 // Pixel of a world point, origin top left, y down; empty when the point is behind the camera.
-std::optional<glm::vec2> ProjectToPixel(const Camera& camera, glm::ivec2 viewport,
-                                        const glm::vec3& world);
+std::optional<glm::vec2> ProjectToPixel(const Camera& camera, glm::ivec2 viewport, const glm::vec3& world);
 
 }  // namespace engine::render

@@ -90,7 +90,8 @@ GLuint Link(const char* name, const char* vertex, const char* fragment, bool lam
     const char* define = lamps ? "#define LAMPS 1\n" : "#define LAMPS 0\n";
     const GLuint vs = Compile(GL_VERTEX_SHADER, {version, define, shaders::kFrameBlock, vertex}, error);
     const GLuint fs =
-        vs ? Compile(GL_FRAGMENT_SHADER, {version, define, shaders::kFrameBlock, shaders::kLighting, fragment}, error) : 0;
+        vs ? Compile(GL_FRAGMENT_SHADER, {version, define, shaders::kFrameBlock, shaders::kLighting, fragment}, error)
+           : 0;
     if (vs == 0 || fs == 0) {
         if (vs != 0) gl::DeleteShader(vs);
         error = std::string(name) + " " + error;
@@ -183,9 +184,10 @@ std::vector<GroundVertex> HeightfieldVertices(const Heightfield& field) {
     vertices.reserve(static_cast<std::size_t>(field.columns) * field.rows);
     for (int z = 0; z < field.rows; ++z) {
         for (int x = 0; x < field.columns; ++x) {
-            const glm::vec3 normal = glm::normalize(glm::vec3(at(x - 1, z) - at(x + 1, z), 2.0f * field.cellSize,
-                                                              at(x, z - 1) - at(x, z + 1)));
-            vertices.push_back({{field.origin.x + x * field.cellSize, at(x, z), field.origin.y + z * field.cellSize}, normal});
+            const glm::vec3 normal = glm::normalize(
+                glm::vec3(at(x - 1, z) - at(x + 1, z), 2.0f * field.cellSize, at(x, z - 1) - at(x, z + 1)));
+            vertices.push_back(
+                {{field.origin.x + x * field.cellSize, at(x, z), field.origin.y + z * field.cellSize}, normal});
         }
     }
     return vertices;
@@ -305,7 +307,8 @@ std::string Renderer::Impl::Init() {
 
     gl::GenVertexArrays(1, &skyVao);
     gl::BindVertexArray(0);
-    if (const GLenum e = gl::GetError(); e != GL_NO_ERROR) return "OpenGL error " + std::to_string(e) + " while setting up";
+    if (const GLenum e = gl::GetError(); e != GL_NO_ERROR)
+        return "OpenGL error " + std::to_string(e) + " while setting up";
     return {};
 }
 
@@ -316,8 +319,8 @@ void Renderer::Impl::InitPrimitive(Primitive kind, MeshDetail detail) {
     gl::BindVertexArray(mesh.vao);
     gl::GenBuffers(1, &mesh.vertices);
     gl::BindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
-                   GL_STATIC_DRAW);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
     Attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
     Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     Attribute(2, 1, sizeof(MeshVertex), offsetof(MeshVertex, stretch));
@@ -332,7 +335,8 @@ void Renderer::Impl::InitPrimitive(Primitive kind, MeshDetail detail) {
         Attribute(3 + column, 4, sizeof(MeshInstance), offsetof(MeshInstance, world) + column * sizeof(glm::vec4), 1);
     }
     for (GLuint column = 0; column < 3; ++column) {
-        Attribute(7 + column, 3, sizeof(MeshInstance), offsetof(MeshInstance, normalColumns) + column * sizeof(glm::vec3), 1);
+        Attribute(7 + column, 3, sizeof(MeshInstance),
+                  offsetof(MeshInstance, normalColumns) + column * sizeof(glm::vec3), 1);
     }
     Attribute(10, 4, sizeof(MeshInstance), offsetof(MeshInstance, colour), 1);
     Attribute(11, 4, sizeof(MeshInstance), offsetof(MeshInstance, sizeEmissive), 1);
@@ -357,7 +361,8 @@ Renderer::Impl::~Impl() {
         gl::DeleteBuffers(2, buffers);
         gl::DeleteVertexArrays(1, &piece.vao);
     }
-    GLuint buffers[] = {frameBuffer, groundVertices, particleInstances, labelVertices, heightfield.vertices, heightfield.indices};
+    GLuint buffers[] = {frameBuffer,   groundVertices,       particleInstances,
+                        labelVertices, heightfield.vertices, heightfield.indices};
     gl::DeleteBuffers(6, buffers);
     GLuint arrays[] = {groundVao, particleVao, labelVao, skyVao, heightfield.vao};
     gl::DeleteVertexArrays(5, arrays);
@@ -430,8 +435,8 @@ int Renderer::Impl::FillLights(const RenderFrame& frame, const glm::vec3& eye, F
             inner = std::cos(half * 0.75f);
         }
         block.lightColour[i] = glm::vec4(light.colour * light.intensity, outer);
-        const glm::vec3 direction = glm::dot(light.direction, light.direction) > 1e-12f ? glm::normalize(light.direction)
-                                                                                       : glm::vec3(0, 0, 1);
+        const glm::vec3 direction =
+            glm::dot(light.direction, light.direction) > 1e-12f ? glm::normalize(light.direction) : glm::vec3(0, 0, 1);
         block.lightDir[i] = glm::vec4(direction, inner);
     }
     return count;
@@ -472,7 +477,8 @@ void Renderer::Impl::DrawMeshes(const RenderFrame& frame, const Frustum& frustum
         gl::UseProgram(meshProgram[lit]);
         for (int kind = 0; kind < kPrimitiveCount; ++kind) {
             gl::Uniform1i(meshCapsule[lit], kind == static_cast<int>(Primitive::Capsule) ? 1 : 0);
-            const bool twoSided = kind == static_cast<int>(Primitive::Quad) || kind == static_cast<int>(Primitive::Plane);
+            const bool twoSided =
+                kind == static_cast<int>(Primitive::Quad) || kind == static_cast<int>(Primitive::Plane);
             for (int detail = 0; detail < 2; ++detail) {
                 std::vector<MeshInstance>& list = instances[kind][detail][lit];
                 if (list.empty()) continue;
@@ -543,7 +549,8 @@ void Renderer::Impl::DrawTrack(const RenderFrame& frame, const Frustum& frustum,
                 continue;
             }
             visible.push_back({NearALamp(chunk.centre, chunk.radius) ? 1 : 0,
-                               std::max(glm::distance(chunk.centre, eye) - chunk.radius, 0.0f), &cached, &piece, &chunk});
+                               std::max(glm::distance(chunk.centre, eye) - chunk.radius, 0.0f), &cached, &piece,
+                               &chunk});
         }
     }
     std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) {
@@ -566,7 +573,8 @@ void Renderer::Impl::DrawTrack(const RenderFrame& frame, const Frustum& frustum,
         const bool near = v.distance < kTrackDetailDistance;
         const std::uint32_t first = near ? v.chunk->firstIndex : v.chunk->farFirstIndex;
         const std::uint32_t count = near ? v.chunk->baseIndexCount + v.chunk->detailIndexCount : v.chunk->farIndexCount;
-        gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, Offset(first * sizeof(std::uint32_t)));
+        gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                         Offset(first * sizeof(std::uint32_t)));
         ++stats.drawCalls;
         ++stats.trackChunksDrawn;
     }
@@ -744,8 +752,8 @@ void Renderer::Draw(const RenderFrame& frame) {
     const glm::mat4 invView = glm::inverse(view);
     const float focalPixels = 0.5f * static_cast<float>(frame.viewport.y) * projection[1][1];
     // Read back from the projection, so that ready-made matrices are honoured too.
-    const float farPlane =
-        std::max(std::abs(projection[2][2] + 1.0f) > 1e-6f ? projection[3][2] / (projection[2][2] + 1.0f) : 1e4f, 10.0f);
+    const float farPlane = std::max(
+        std::abs(projection[2][2] + 1.0f) > 1e-6f ? projection[3][2] / (projection[2][2] + 1.0f) : 1e4f, 10.0f);
     const glm::vec3 eye(invView[3]);
     const glm::vec3 right = glm::normalize(glm::vec3(invView[0]));
     const glm::vec3 up = glm::normalize(glm::vec3(invView[1]));
@@ -757,8 +765,9 @@ void Renderer::Draw(const RenderFrame& frame) {
     block.cameraRight = glm::vec4(right, 1.0f / projection[0][0]);
     block.cameraUp = glm::vec4(up, 1.0f / projection[1][1]);
     block.cameraForward = glm::vec4(forward, 0.0f);
-    const glm::vec3 sun = glm::dot(frame.sun.direction, frame.sun.direction) > 1e-12f ? glm::normalize(frame.sun.direction)
-                                                                                     : glm::vec3(0, 1, 0);
+    const glm::vec3 sun = glm::dot(frame.sun.direction, frame.sun.direction) > 1e-12f
+                              ? glm::normalize(frame.sun.direction)
+                              : glm::vec3(0, 1, 0);
     block.sunDir = glm::vec4(sun, 0.0f);
     block.sunColour = glm::vec4(frame.sun.colour, 0.0f);
     block.ambientSky = glm::vec4(frame.sun.ambient, 0.0f);

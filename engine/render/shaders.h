@@ -4,8 +4,8 @@
 namespace engine::render::shaders {
 
 // Each stage is "#version 330 core", "#define LAMPS 0" or "1", then these parts.
-extern const char* const kFrameBlock;   // the uniform block, for both stages
-extern const char* const kLighting;     // Shade() and Fog(), for fragment stages
+extern const char* const kFrameBlock;  // the uniform block, for both stages
+extern const char* const kLighting;    // Shade() and Fog(), for fragment stages
 
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;

@@ -145,7 +145,8 @@ TrackMesh BuildTrackMesh(const TrackPiece& piece) {
     const std::vector<PointFrame> frames = FramesOf(*piece.points);
     if (frames.size() < 2) return mesh;
     const float gauge = std::clamp(std::isfinite(piece.gauge) ? piece.gauge : 1.435f, 0.3f, 5.0f);
-    const float spacing = std::max(std::isfinite(piece.sleeperSpacing) ? piece.sleeperSpacing : 0.6f, kSleeperWidth * 1.25f);
+    const float spacing =
+        std::max(std::isfinite(piece.sleeperSpacing) ? piece.sleeperSpacing : 0.6f, kSleeperWidth * 1.25f);
 
     const std::vector<ProfileFace> profile = ProfileOf(piece, gauge);
     MeshWriter writer(mesh);
@@ -175,7 +176,8 @@ TrackMesh BuildTrackMesh(const TrackPiece& piece) {
 
     // Sleepers evenly spaced and centred on the piece, so that pieces laid end to end keep
     // roughly the same spacing across their joints.
-    const int count = mesh.length >= kSleeperWidth ? std::max(1, static_cast<int>(std::lround(mesh.length / spacing))) : 0;
+    const int count =
+        mesh.length >= kSleeperWidth ? std::max(1, static_cast<int>(std::lround(mesh.length / spacing))) : 0;
     const float first = (mesh.length - static_cast<float>(count - 1) * spacing) * 0.5f;
     const float halfLength = gauge * 0.5f + kSleeperOverhang;
     std::size_t segment = 0;
@@ -184,8 +186,9 @@ TrackMesh BuildTrackMesh(const TrackPiece& piece) {
         while (segment + 1 < segments && distance[segment + 1] < s) ++segment;
         const float span = distance[segment + 1] - distance[segment];
         const float t = span > 0.0f ? std::clamp((s - distance[segment]) / span, 0.0f, 1.0f) : 0.0f;
-        AddSleeper(writer, detailIndices[segment / kSegmentsPerTrackChunk], Between(frames[segment], frames[segment + 1], t),
-                   halfLength, piece.ballast ? kBallastTop : 0.0f);  // without a bed, on the points
+        AddSleeper(writer, detailIndices[segment / kSegmentsPerTrackChunk],
+                   Between(frames[segment], frames[segment + 1], t), halfLength,
+                   piece.ballast ? kBallastTop : 0.0f);  // without a bed, on the points
     }
     mesh.sleeperCount = count;
 
@@ -211,7 +214,8 @@ TrackMesh BuildTrackMesh(const TrackPiece& piece) {
     const float reach = gauge * 0.5f + kSleeperOverhang + 1.0f;
     for (std::size_t c = 0; c < chunkCount; ++c) {
         glm::vec3 lo(frames[c * kSegmentsPerTrackChunk].position), hi(lo);
-        for (std::size_t i = c * kSegmentsPerTrackChunk; i <= std::min((c + 1) * kSegmentsPerTrackChunk, segments); ++i) {
+        for (std::size_t i = c * kSegmentsPerTrackChunk; i <= std::min((c + 1) * kSegmentsPerTrackChunk, segments);
+             ++i) {
             lo = glm::min(lo, frames[i].position);
             hi = glm::max(hi, frames[i].position);
         }

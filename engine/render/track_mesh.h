@@ -12,8 +12,8 @@ namespace engine::render {
 inline constexpr float kBallastTop = 0.05f;
 inline constexpr float kBallastFoot = -0.10f;  // below the points, so the bed meets sunken ground
 inline constexpr float kSleeperTop = 0.17f;
-inline constexpr float kSleeperWidth = 0.24f;   // along the track
-inline constexpr float kSleeperOverhang = 0.58f; // beyond each rail's inner face
+inline constexpr float kSleeperWidth = 0.24f;     // along the track
+inline constexpr float kSleeperOverhang = 0.58f;  // beyond each rail's inner face
 inline constexpr float kRailHeadWidth = 0.07f;
 
 enum class TrackMaterial : std::uint8_t { Rail = 0, Sleeper = 1, Ballast = 2 };

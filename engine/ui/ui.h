@@ -76,8 +76,8 @@ public:
     ConfiguredEvent onValueChanged;  // passes the new value to dynamic calls
 
     float value() const { return value_; }
-    void SetValue(float v);               // clamps, and raises onValueChanged on a change
-    void SetValueWithoutNotify(float v);  // clamps only
+    void SetValue(float v);                                // clamps, and raises onValueChanged on a change
+    void SetValueWithoutNotify(float v);                   // clamps only
     void Nudge(float delta) { SetValue(value_ + delta); }  // a key held on a lever
     float normalizedValue() const;
 
@@ -95,7 +95,10 @@ public:
     int value() const { return value_; }
     void SetValue(int index);  // clamps to the options, raises onValueChanged on a change
     void SetValueWithoutNotify(int index);
-    void ClearOptions() { options.clear(); value_ = 0; }
+    void ClearOptions() {
+        options.clear();
+        value_ = 0;
+    }
     void AddOptions(const std::vector<std::string>& more) { options.insert(options.end(), more.begin(), more.end()); }
     void RefreshShownValue() {}
 

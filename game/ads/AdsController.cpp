@@ -43,8 +43,7 @@ void LogResponse(const FullScreenAd* ad) {
 // The placement is looked up when custom mode is due, not when the ad was shown: the menu that
 // asked may be gone by the time the reward comes.
 void OpenCustomMode() {
-    if (IRewardedPlacement* placement = IRewardedPlacement::instance.Get())
-        placement->CustomModeEvent().Invoke();
+    if (IRewardedPlacement* placement = IRewardedPlacement::instance.Get()) placement->CustomModeEvent().Invoke();
 }
 
 }  // namespace
@@ -117,28 +116,25 @@ void AdsController::LoadRewardAd() {
     if (_rewardedAd) DestroyRewardAd();
     engine::Debug::Log("Loading rewarded ad.");
     engine::Ref<AdsController> self(this);
-    RewardedAd::Load(AdSettings().rewardedUnitId, AdRequest{},
-                     [self](std::shared_ptr<RewardedAd> ad, std::optional<AdError> error) {
-                         if (!self) {
-                             if (ad) ad->Destroy();
-                             return;
-                         }
-                         if (error) {
-                             engine::Debug::LogError("Rewarded ad failed to load an ad with error : " +
-                                                     error->ToString());
-                             return;
-                         }
-                         if (!ad) {
-                             engine::Debug::LogError(
-                                 "Unexpected error: Rewarded load event fired with null ad and null error.");
-                             return;
-                         }
-                         const auto info = ad->GetResponseInfo();
-                         engine::Debug::Log("Rewarded ad loaded with response : " +
-                                            (info ? info->ToString() : std::string()));
-                         self->_rewardedAd = std::move(ad);
-                         WireEvents(*self->_rewardedAd);
-                     });
+    RewardedAd::Load(
+        AdSettings().rewardedUnitId, AdRequest{}, [self](std::shared_ptr<RewardedAd> ad, std::optional<AdError> error) {
+            if (!self) {
+                if (ad) ad->Destroy();
+                return;
+            }
+            if (error) {
+                engine::Debug::LogError("Rewarded ad failed to load an ad with error : " + error->ToString());
+                return;
+            }
+            if (!ad) {
+                engine::Debug::LogError("Unexpected error: Rewarded load event fired with null ad and null error.");
+                return;
+            }
+            const auto info = ad->GetResponseInfo();
+            engine::Debug::Log("Rewarded ad loaded with response : " + (info ? info->ToString() : std::string()));
+            self->_rewardedAd = std::move(ad);
+            WireEvents(*self->_rewardedAd);
+        });
 }
 
 void AdsController::ShowRewardAd() {
@@ -166,7 +162,6 @@ void AdsController::OpenAdInspector() {
     });
 }
 
-RAILDUTY_BEHAVIOUR(AdsController,
-    OPERATION(LoadAd), OPERATION(ShowAd), OPERATION(DestroyAd), OPERATION(LogResponseInfo),
-    OPERATION(LoadRewardAd), OPERATION(ShowRewardAd), OPERATION(DestroyRewardAd),
-    OPERATION(LogRewardResponseInfo), OPERATION(OpenAdInspector));
+RAILDUTY_BEHAVIOUR(AdsController, OPERATION(LoadAd), OPERATION(ShowAd), OPERATION(DestroyAd),
+                   OPERATION(LogResponseInfo), OPERATION(LoadRewardAd), OPERATION(ShowRewardAd),
+                   OPERATION(DestroyRewardAd), OPERATION(LogRewardResponseInfo), OPERATION(OpenAdInspector));

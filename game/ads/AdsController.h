@@ -16,8 +16,8 @@ public:
     // The network has reported the end of its start-up; it is not started a second time.
     static bool _isInitialized;
 
-    void LoadAd();    // replaces the held interstitial
-    void ShowAd();    // shows the held interstitial if the network says it can
+    void LoadAd();  // replaces the held interstitial
+    void ShowAd();  // shows the held interstitial if the network says it can
     void DestroyAd();
     void LogResponseInfo();
 

@@ -20,8 +20,7 @@ void AnalyticsBoot::Start() {
             std::lock_guard lock(slot->mutex);
             slot->app = std::move(app);
         } else {
-            engine::Debug::LogError(
-                fmt::format("Could not resolve all analytics dependencies: {0}", status.Name()));
+            engine::Debug::LogError(fmt::format("Could not resolve all analytics dependencies: {0}", status.Name()));
         }
     });
 }

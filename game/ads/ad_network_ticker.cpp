@@ -25,8 +25,8 @@ std::vector<Pumped> pumped;
 void EnsureAdNetworkTicking() {
     engine::Runtime& runtime = engine::Runtime::Current();
     std::erase_if(pumped, [](const Pumped& entry) { return entry.token.expired(); });
-    const bool already = std::any_of(pumped.begin(), pumped.end(),
-                                     [&](const Pumped& entry) { return entry.runtime == &runtime; });
+    const bool already =
+        std::any_of(pumped.begin(), pumped.end(), [&](const Pumped& entry) { return entry.runtime == &runtime; });
     if (already) return;
 
     auto token = std::make_shared<int>(0);

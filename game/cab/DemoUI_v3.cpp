@@ -86,8 +86,10 @@ void DemoUI_v3::Update() {
         // With automatic brakes the locomotive works out its own brake; the lever only shows it.
         const bool automatic = locomotive->AutomaticBrakes();
         brake->SetEnabled(!automatic);
-        if (automatic) brake->SetValue(locomotive->Brake());
-        else locomotive->SetBrake(brake->value());
+        if (automatic)
+            brake->SetValue(locomotive->Brake());
+        else
+            locomotive->SetBrake(brake->value());
     }
 }
 
@@ -147,15 +149,19 @@ void DemoUI_v3::CamChange(int index) {
 void DemoUI_v3::CameraLeft_Btn() {
     cameraManager* rig = Cm.Get();
     if (!rig) return;
-    if (currentCamera_index == kDoorCameras) rig->LeftDoor_cam();
-    else if (currentCamera_index == kOrbitCamera) rig->incrementTarget();
+    if (currentCamera_index == kDoorCameras)
+        rig->LeftDoor_cam();
+    else if (currentCamera_index == kOrbitCamera)
+        rig->incrementTarget();
 }
 
 void DemoUI_v3::CameraRight_Btn() {
     cameraManager* rig = Cm.Get();
     if (!rig) return;
-    if (currentCamera_index == kDoorCameras) rig->RightDoor_cam();
-    else if (currentCamera_index == kOrbitCamera) rig->decrementTarget();
+    if (currentCamera_index == kDoorCameras)
+        rig->RightDoor_cam();
+    else if (currentCamera_index == kOrbitCamera)
+        rig->decrementTarget();
 }
 
 void DemoUI_v3::Toggle_Cabincam() {
@@ -167,10 +173,14 @@ void DemoUI_v3::CabinDoor() {
     ITrainDoorsController* doors = _doorController.Get();
     if (!doors) return;
     // Each door toggles on its own: one open and one closed stay opposite.
-    if (doors->CabinRightDoorOpen()) doors->CloseCabinDoorRight();
-    else doors->OpenCabinDoorRight();
-    if (doors->CabinLeftDoorOpen()) doors->CloseCabinDoorLeft();
-    else doors->OpenCabinDoorLeft();
+    if (doors->CabinRightDoorOpen())
+        doors->CloseCabinDoorRight();
+    else
+        doors->OpenCabinDoorRight();
+    if (doors->CabinLeftDoorOpen())
+        doors->CloseCabinDoorLeft();
+    else
+        doors->OpenCabinDoorLeft();
 }
 
 void DemoUI_v3::ToggleWipers() {
@@ -277,7 +287,8 @@ void DemoUI_v3::SwitchTrain() {
     ToggleEngine();
     if (cameraManager* rig = Cm.Get()) rig->TurnoffCameras();
     if (engine::GameObject* old = train.Get())
-        if (TrainSpeedMonitor* monitor = old->GetComponentInChildren<TrainSpeedMonitor>()) monitor->outputText = nullptr;
+        if (TrainSpeedMonitor* monitor = old->GetComponentInChildren<TrainSpeedMonitor>())
+            monitor->outputText = nullptr;
     if (engine::Slider* throttle = accelerationSlider.Get()) throttle->SetValue(0.0f);
     if (engine::Slider* brake = brakeSlider.Get()) brake->SetValue(0.0f);
     if (engine::Image* image = EmergencyBrake.Get()) image->sprite = E1;
@@ -292,13 +303,12 @@ RAILDUTY_BEHAVIOUR(DemoUI_v3, FIELD(train), FIELD(accelerationSlider), FIELD(bra
                    FIELD(Green), FIELD(Yellow), FIELD(NoLight), FIELD(win_menu), FIELD(missionwin_menu),
                    FIELD(Fail_menu), FIELD(Pause_menu), FIELD(control_menu), FIELD(Control_Set), FIELD(Left_Btn),
                    FIELD(Right_Btn), FIELD(Loadingscreen), FIELD(Decouple_Btn), OPERATION(setLocomotive),
-                   OPERATION(ToggleEngine), OPERATION(ToggleLights), OPERATION(ToggleInternalLights),
-                   OPERATION(Honk), OPERATION(ToggleBell), OPERATION(Emergency), OPERATION(DecoupleWagon),
-                   OPERATION(ToggleGear), OPERATION(CamChange), OPERATION(CameraLeft_Btn),
-                   OPERATION(CameraRight_Btn), OPERATION(Toggle_Cabincam), OPERATION(CabinDoor),
-                   OPERATION(ToggleWipers), OPERATION(TogglePantograph), OPERATION(Horn2),
-                   OPERATION(Toggle_ML_white), OPERATION(DisplayMsg), OPERATION(GameWin),
-                   OPERATION(GameWinMissionMode), OPERATION(GameFail), OPERATION(Pause), OPERATION(Resume),
-                   OPERATION(home), OPERATION(Retry), OPERATION(carrierMenu), OPERATION(Showloadingscreen),
-                   OPERATION(Hideloadingscreen), OPERATION(resetcontrols), OPERATION(ChangeSpeedLimit),
-                   OPERATION(ChangeSignalLight), OPERATION(SwitchTrain));
+                   OPERATION(ToggleEngine), OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Honk),
+                   OPERATION(ToggleBell), OPERATION(Emergency), OPERATION(DecoupleWagon), OPERATION(ToggleGear),
+                   OPERATION(CamChange), OPERATION(CameraLeft_Btn), OPERATION(CameraRight_Btn),
+                   OPERATION(Toggle_Cabincam), OPERATION(CabinDoor), OPERATION(ToggleWipers),
+                   OPERATION(TogglePantograph), OPERATION(Horn2), OPERATION(Toggle_ML_white), OPERATION(DisplayMsg),
+                   OPERATION(GameWin), OPERATION(GameWinMissionMode), OPERATION(GameFail), OPERATION(Pause),
+                   OPERATION(Resume), OPERATION(home), OPERATION(Retry), OPERATION(carrierMenu),
+                   OPERATION(Showloadingscreen), OPERATION(Hideloadingscreen), OPERATION(resetcontrols),
+                   OPERATION(ChangeSpeedLimit), OPERATION(ChangeSignalLight), OPERATION(SwitchTrain));

@@ -32,6 +32,6 @@ void MyAnimationController::ToggleMarkerLights_white() {
     MarkerLight_White->SetActive(!MarkerLight_White->activeSelf());
 }
 
-RAILDUTY_BEHAVIOUR(MyAnimationController, FIELD(wipers), FIELD(pantograph), FIELD(SecondHorn),
-                   FIELD(MarkerLight_White), OPERATION(ToggleWipers), OPERATION(TogglePanto), OPERATION(Honk2),
+RAILDUTY_BEHAVIOUR(MyAnimationController, FIELD(wipers), FIELD(pantograph), FIELD(SecondHorn), FIELD(MarkerLight_White),
+                   OPERATION(ToggleWipers), OPERATION(TogglePanto), OPERATION(Honk2),
                    OPERATION(ToggleMarkerLights_white));

@@ -28,6 +28,6 @@ protected:
     void OnEnable() override;
 
 private:
-    bool is_wiping = false;    // one flag for every wiper: they always run together
+    bool is_wiping = false;  // one flag for every wiper: they always run together
     bool Panto_raise = false;
 };

@@ -15,8 +15,8 @@ void SampleSceneBinder::Start() {
     DemoUI_v3* display = DemoUI_v3::instance.Get();
     engine::GameObject* root = train.Get();
     if (!display || !root) {
-        engine::Debug::LogError(fmt::format("{}: SampleSceneBinder needs a driving display and a train to bind",
-                                            gameObject()->Path()));
+        engine::Debug::LogError(
+            fmt::format("{}: SampleSceneBinder needs a driving display and a train to bind", gameObject()->Path()));
         return;
     }
     display->setLocomotive(root);

@@ -59,8 +59,10 @@ void cameraManager::ToggleCam(int _index) {
     if (!chosen) return;
     DeactivateListed();
     Show(Cabincam2.Get(), false);
-    if (_index == 3) cabincam();
-    else Show(chosen, true);
+    if (_index == 3)
+        cabincam();
+    else
+        Show(chosen, true);
     currentcam = _index;
 }
 
@@ -108,8 +110,10 @@ void cameraManager::DefillBackCam() {
 void cameraManager::FillTargets(const std::vector<engine::Ref<engine::Transform>>& _targets) { Targets = _targets; }
 
 void cameraManager::FillCam(int id, engine::GameObject* cam) {
-    if (id == kSecondCabViewId) Cabincam2 = cam;
-    else SetCam(id, cam);
+    if (id == kSecondCabViewId)
+        Cabincam2 = cam;
+    else
+        SetCam(id, cam);
 }
 
 void cameraManager::FollowTarget(int index) {
@@ -172,6 +176,6 @@ void cameraManager::UpdateTargets() {
 
 RAILDUTY_BEHAVIOUR(cameraManager, FIELD(cams), FIELD(Cabincam2), FIELD(Targets), OPERATION(ToggleCam),
                    OPERATION(cabincam), OPERATION(CabSwitch), OPERATION(PantoCam), OPERATION(NormalCam),
-                   OPERATION(TurnoffCameras), OPERATION(DefillCams), OPERATION(FillBackCam),
-                   OPERATION(DefillBackCam), OPERATION(incrementTarget), OPERATION(decrementTarget),
-                   OPERATION(LeftDoor_cam), OPERATION(RightDoor_cam), OPERATION(UpdateTargets));
+                   OPERATION(TurnoffCameras), OPERATION(DefillCams), OPERATION(FillBackCam), OPERATION(DefillBackCam),
+                   OPERATION(incrementTarget), OPERATION(decrementTarget), OPERATION(LeftDoor_cam),
+                   OPERATION(RightDoor_cam), OPERATION(UpdateTargets));

@@ -42,8 +42,7 @@ bool TrafficManager::ApplyRoute(ILocomotive* locomotive, const Route& route, boo
     return RouteHolder::ApplyRoute(route, locomotive, applyCustomPositionAlongRails, _positionAlongRails);
 }
 
-bool TrafficManager::ApplyCustomRoute(ILocomotive* locomotive, const Route& route,
-                                      bool applyCustomPositionAlongRails) {
+bool TrafficManager::ApplyCustomRoute(ILocomotive* locomotive, const Route& route, bool applyCustomPositionAlongRails) {
     return RouteHolder::ApplyRoute(route, locomotive, applyCustomPositionAlongRails, _positionAlongRails);
 }
 
@@ -94,9 +93,10 @@ void TrafficManager::SpawnTraffic(Mode mode, int level) {
         return;
     }
     if (static_cast<int>(_Trainsets.size()) < kTrainProfilesDrawn)
-        engine::Debug::LogError(fmt::format("TrafficManager: {} train profiles where {} are drawn from; "
-                                            "traffic is drawn from those there are",
-                                            _Trainsets.size(), kTrainProfilesDrawn));
+        engine::Debug::LogError(
+            fmt::format("TrafficManager: {} train profiles where {} are drawn from; "
+                        "traffic is drawn from those there are",
+                        _Trainsets.size(), kTrainProfilesDrawn));
 
     const Route& route = routes[static_cast<std::size_t>(level)];
     replace(_locomotiveInstance1);
@@ -124,8 +124,10 @@ engine::GameObject* TrafficManager::Compose(const TrainProfile* profile, const R
     options.locomotive = LocomotiveLookup::Of<AiSplinebasedLocomotive>("AiSplinebasedLocomotive");
     options.applyRoute = [this, &route, custom](SplineBasedLocomotive& locomotive) {
         // Custom-mode traffic always enters in the middle of the first piece.
-        if (custom) ApplyCustomRoute(&locomotive, route, false);
-        else ApplyRoute(&locomotive, route, true);
+        if (custom)
+            ApplyCustomRoute(&locomotive, route, false);
+        else
+            ApplyRoute(&locomotive, route, true);
     };
     options.afterWagons = [this](SplineBasedLocomotive& locomotive) {
         static_cast<AiSplinebasedLocomotive&>(locomotive).Tm = this;
@@ -136,11 +138,11 @@ engine::GameObject* TrafficManager::Compose(const TrainProfile* profile, const R
         engine::Debug::LogError("TrafficManager: " + train.error);
         return train.root.Get();
     }
-    engine::Debug::Log(fmt::format("traffic train '{}' runs on '{}' ({} wagons)", profile->name, route.Name(),
-                                   train.wagons.size()));
+    engine::Debug::Log(
+        fmt::format("traffic train '{}' runs on '{}' ({} wagons)", profile->name, route.Name(), train.wagons.size()));
     return train.root.Get();
 }
 
-RAILDUTY_BEHAVIOUR(TrafficManager, FIELD(_positionAlongRails), FIELD(_routes), FIELD(_Customroutes),
-                   FIELD(_Trainsets), OPERATION(SpwanCarrierTraffic), OPERATION(SpwanCustomTraffic),
-                   OPERATION(SpwanNewTrain), OPERATION(CreateRoute), OPERATION(DeleteRoute));
+RAILDUTY_BEHAVIOUR(TrafficManager, FIELD(_positionAlongRails), FIELD(_routes), FIELD(_Customroutes), FIELD(_Trainsets),
+                   OPERATION(SpwanCarrierTraffic), OPERATION(SpwanCustomTraffic), OPERATION(SpwanNewTrain),
+                   OPERATION(CreateRoute), OPERATION(DeleteRoute));

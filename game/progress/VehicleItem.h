@@ -16,7 +16,7 @@ struct VehicleItem {
 // Here rather than in a .cpp: every registration with a VehicleItemType field must see the names.
 template <>
 struct engine::EnumNames<VehicleItemType> {
-    static constexpr std::pair<const char*, VehicleItemType> names[] = {
-        {"Locomotive", VehicleItemType::Locomotive}, {"Coach", VehicleItemType::Coach}};
+    static constexpr std::pair<const char*, VehicleItemType> names[] = {{"Locomotive", VehicleItemType::Locomotive},
+                                                                        {"Coach", VehicleItemType::Coach}};
     static constexpr int count = 2;
 };

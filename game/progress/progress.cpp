@@ -23,8 +23,8 @@ void GrowUnlockArray(const SaveKey& key) {
 
 int SaturatingAdd(int value, int delta) {
     const std::int64_t sum = std::int64_t{value} + delta;
-    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 // the key's default and writes at once; nothing is cached.
 namespace progress {
 
-inline constexpr int kWinCash = 1000;             // every won level, last custom trip and mission
+inline constexpr int kWinCash = 1000;  // every won level, last custom trip and mission
 inline constexpr int kPassengerDutyWinGems = 2;
-inline constexpr int kRewardedGems = 10;          // the garage's rewardGems
+inline constexpr int kRewardedGems = 10;  // the garage's rewardGems
 
-int Get(const PrefKey& key);                              // the stored value, or the key's default
+int Get(const PrefKey& key);  // the stored value, or the key's default
 void Set(const PrefKey& key, int value);
-std::vector<int> Load(const SaveKey& key);                // the stored array, or a fresh default
+std::vector<int> Load(const SaveKey& key);  // the stored array, or a fresh default
 void Save(const SaveKey& key, const std::vector<int>& values);
 
 // An unlock array element opens its vehicle or level only when it is exactly 1.

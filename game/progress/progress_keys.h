@@ -61,9 +61,9 @@ inline constexpr SaveKey NorthernLevels{"nr", 19, {0, 0}, 1};
 // Trip sequence of the chosen custom route, used for every zone despite its prefix.
 inline constexpr SaveKey RouteSequence{"SR_routesequence", 1, {0, 0}, 0};
 
-inline constexpr std::array<PrefKey, 9> AllPrefKeys{Cash, Gems, GameMode, Zone, Level, Train,
-                                                    CustomLocomotive, CustomCoach, CustomIndex};
-inline constexpr std::array<SaveKey, 6> AllSaveKeys{TrainData, CoachData, SouthernLevels,
+inline constexpr std::array<PrefKey, 9> AllPrefKeys{
+    Cash, Gems, GameMode, Zone, Level, Train, CustomLocomotive, CustomCoach, CustomIndex};
+inline constexpr std::array<SaveKey, 6> AllSaveKeys{TrainData,     CoachData,      SouthernLevels,
                                                     CentralLevels, NorthernLevels, RouteSequence};
 
 }  // namespace keys

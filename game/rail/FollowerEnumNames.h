@@ -21,11 +21,10 @@ struct EnumNames<BezierHandlesAlignment> {
 
 template <>
 struct EnumNames<SplineFollowerSpeedUnit> {
-    static constexpr std::pair<const char*, SplineFollowerSpeedUnit> names[] = {
-        {"ms", SplineFollowerSpeedUnit::ms},
-        {"kph", SplineFollowerSpeedUnit::kph},
-        {"mph", SplineFollowerSpeedUnit::mph},
-        {"kn", SplineFollowerSpeedUnit::kn}};
+    static constexpr std::pair<const char*, SplineFollowerSpeedUnit> names[] = {{"ms", SplineFollowerSpeedUnit::ms},
+                                                                                {"kph", SplineFollowerSpeedUnit::kph},
+                                                                                {"mph", SplineFollowerSpeedUnit::mph},
+                                                                                {"kn", SplineFollowerSpeedUnit::kn}};
     static constexpr int count = 4;
 };
 
@@ -50,8 +49,7 @@ struct EnumNames<SplineFollowerStops> {
 template <>
 struct EnumNames<LinkedFollowerBehaviour> {
     static constexpr std::pair<const char*, LinkedFollowerBehaviour> names[] = {
-        {"Wrap", LinkedFollowerBehaviour::Wrap},
-        {"Overflow", LinkedFollowerBehaviour::Overflow}};
+        {"Wrap", LinkedFollowerBehaviour::Wrap}, {"Overflow", LinkedFollowerBehaviour::Overflow}};
     static constexpr int count = 2;
 };
 

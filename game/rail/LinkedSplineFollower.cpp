@@ -29,7 +29,8 @@ void LinkedSplineFollower::FollowMaster(float followOffset, const rail::MasterPl
 }
 
 void LinkedSplineFollower::FollowMaster(float followOffset, const rail::MasterPlacement& placement,
-                                        const SplineFollower& master, std::span<const rail::PieceSamples> masterPieces) {
+                                        const SplineFollower& master,
+                                        std::span<const rail::PieceSamples> masterPieces) {
     // The caller's registry slot is the same for its whole train, so this lookup stays in cache.
     if (_master.Get() != &master) {
         FollowMaster(followOffset, placement);

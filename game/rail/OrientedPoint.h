@@ -13,8 +13,7 @@ public:
           _rotation(rotation),
           _up(rotation * glm::vec3(0.0f, 1.0f, 0.0f)),
           _forward(rotation * glm::vec3(0.0f, 0.0f, 1.0f)) {}
-    OrientedPoint(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& up,
-                  const glm::vec3& forward)
+    OrientedPoint(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& up, const glm::vec3& forward)
         : _position(position), _rotation(rotation), _up(up), _forward(forward) {}
 
     const glm::vec3& Position() const { return _position; }
@@ -27,9 +26,7 @@ public:
     void SetForward(const glm::vec3& forward) { _forward = forward; }
 
     glm::vec3 LocalToWorld(const glm::vec3& point) const { return _position + _rotation * point; }
-    glm::vec3 WorldToLocal(const glm::vec3& point) const {
-        return glm::inverse(_rotation) * (point - _position);
-    }
+    glm::vec3 WorldToLocal(const glm::vec3& point) const { return glm::inverse(_rotation) * (point - _position); }
     glm::vec3 LocalToWorldDirection(const glm::vec3& direction) const { return _rotation * direction; }
 
 private:

@@ -26,8 +26,7 @@ void RouteManager::CreateRoute() { RouteHolder::CreateRoute(_routes); }
 void RouteManager::DeleteRoute(int routeIndex) { RouteHolder::DeleteRoute(_routes, routeIndex); }
 
 bool RouteManager::ApplyRoute(ILocomotive* locomotive, int routeIndex, bool applyCustomPositionAlongRails) {
-    return RouteHolder::ApplyRoute(_routes, locomotive, routeIndex, applyCustomPositionAlongRails,
-                                   _positionAlongRails);
+    return RouteHolder::ApplyRoute(_routes, locomotive, routeIndex, applyCustomPositionAlongRails, _positionAlongRails);
 }
 
 RAILDUTY_BEHAVIOUR(RouteManager, FIELD(_routes), FIELD(_positionAlongRails), OPERATION(CreateRoute),

@@ -170,8 +170,7 @@ void Spline::ProbeTerrain(std::vector<OrientedPoint>& samples) {
         }
         return std::nullopt;
     };
-    rail::DropOntoTerrain(std::span<OrientedPoint>(samples), transform()->forward(), _terrainCheckDistance,
-                          probe);
+    rail::DropOntoTerrain(std::span<OrientedPoint>(samples), transform()->forward(), _terrainCheckDistance, probe);
 
     for (auto it = lookedThrough.rbegin(); it != lookedThrough.rend(); ++it) {
         if (engine::GameObject* object = it->object.Get()) object->layer = it->layer;
@@ -233,15 +232,13 @@ std::vector<TerrainProbeIgnore*> TerrainProbeIgnore::Live() {
 void TerrainProbeIgnore::OnEnable() { LiveMarks().emplace_back(this); }
 
 void TerrainProbeIgnore::OnDisable() {
-    std::erase_if(LiveMarks(), [this](const engine::Ref<TerrainProbeIgnore>& mark) {
-        return !mark || mark.Get() == this;
-    });
+    std::erase_if(LiveMarks(),
+                  [this](const engine::Ref<TerrainProbeIgnore>& mark) { return !mark || mark.Get() == this; });
 }
 
 RAILDUTY_BEHAVIOUR(Spline, FIELD_AS("points", _controlPointsPositions), FIELD_AS("rotations", _controlPointsRotations),
                    FIELD_AS("modes", _modes), FIELD_AS("normals", _controlPointsNormals), FIELD_AS("loop", _loop),
                    FIELD_AS("staticSpline", _staticSpline), FIELD_AS("followTerrain", _followTerrain),
-                   FIELD_AS("terrainCheckDistance", _terrainCheckDistance),
-                   FIELD_AS("newCurveLength", _newCurveLength), FIELD_AS("newCurveAngle", _newCurveAngle),
-                   OPERATION(DeleteOrientedPoints));
+                   FIELD_AS("terrainCheckDistance", _terrainCheckDistance), FIELD_AS("newCurveLength", _newCurveLength),
+                   FIELD_AS("newCurveAngle", _newCurveAngle), OPERATION(DeleteOrientedPoints));
 RAILDUTY_BEHAVIOUR(TerrainProbeIgnore);

@@ -288,7 +288,7 @@ void SplineBasedLocomotive::Start() {
 
 void SplineBasedLocomotive::Update() {
     const float deltaTime = engine::Time::deltaTime();
-    const rail::SpeedSettings settings{_enginesOn, _automaticBrakes, _emergencyBrakes, _maxSpeed,
+    const rail::SpeedSettings settings{_enginesOn,        _automaticBrakes,         _emergencyBrakes,        _maxSpeed,
                                        _accelerationRate, _brakingDecelerationRate, _inertiaDecelerationRate};
     rail::SpeedState state{_acceleration, _brake, _currentMaxSpeed, _targetSpeed, _currentSpeed};
     rail::StepSpeed(settings, state, deltaTime);
@@ -325,18 +325,17 @@ void SplineBasedLocomotive::OnBackAndForward() {
     _onReachedEndOfRoute.Invoke();
 }
 
-RAILDUTY_DERIVED_BEHAVIOUR(SplineBasedLocomotive, SplineFollower,
-    FIELD(_enginesOn), FIELD(_maxSpeed), FIELD(_speedUnit), FIELD(_acceleration), FIELD(_automaticBrakes),
-    FIELD(_brake), FIELD(_emergencyBrakes), FIELD(_accelerationRate), FIELD(_brakingDecelerationRate),
-    FIELD(_inertiaDecelerationRate), FIELD(_wheelsScripts), FIELD(_externalLights), FIELD(_internalLights),
-    FIELD(_hornSFX), FIELD(_bellSFX), FIELD(_engineSFX), FIELD(_wheelsSFX), FIELD(_brakesSFX),
+RAILDUTY_DERIVED_BEHAVIOUR(
+    SplineBasedLocomotive, SplineFollower, FIELD(_enginesOn), FIELD(_maxSpeed), FIELD(_speedUnit), FIELD(_acceleration),
+    FIELD(_automaticBrakes), FIELD(_brake), FIELD(_emergencyBrakes), FIELD(_accelerationRate),
+    FIELD(_brakingDecelerationRate), FIELD(_inertiaDecelerationRate), FIELD(_wheelsScripts), FIELD(_externalLights),
+    FIELD(_internalLights), FIELD(_hornSFX), FIELD(_bellSFX), FIELD(_engineSFX), FIELD(_wheelsSFX), FIELD(_brakesSFX),
     FIELD(_idleEnginePitch), FIELD(_maxEnginePitch), FIELD(_minWheelsPitch), FIELD(_maxWheelsPitch),
     FIELD(_enableSmoke), FIELD(_enableBrakingSparks), FIELD(_minSmokeEmission), FIELD(_maxSmokeEmission),
     FIELD(_smokeParticles), FIELD(_brakingSparksParticles), FIELD(_backJoint), FIELD(_frontJoint),
-    FIELD(_onReachedEndOfRoute), FIELD(_visualizeRouteOnEditor), FIELD(_bell),
-    OPERATION(SetEnginesOn), OPERATION(SetAcceleration), OPERATION(SetBrake), OPERATION(SetAutomaticBrakes),
-    OPERATION(SetEmergencyBrakes), OPERATION(SetMaxSpeed), OPERATION(ToggleLights), OPERATION(ToggleInternalLights),
-    OPERATION(Honk), OPERATION(ToogleBell), OPERATION(ToggleEngine), OPERATION(ToggleEmergencyBrakes),
-    OPERATION(UpdateDoorController), OPERATION(DecoupleFirstWagon), OPERATION(DecoupleLastWagon),
-    OPERATION(DecoupleWagon), OPERATION(RemoveAllWagons),
+    FIELD(_onReachedEndOfRoute), FIELD(_visualizeRouteOnEditor), FIELD(_bell), OPERATION(SetEnginesOn),
+    OPERATION(SetAcceleration), OPERATION(SetBrake), OPERATION(SetAutomaticBrakes), OPERATION(SetEmergencyBrakes),
+    OPERATION(SetMaxSpeed), OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Honk),
+    OPERATION(ToogleBell), OPERATION(ToggleEngine), OPERATION(ToggleEmergencyBrakes), OPERATION(UpdateDoorController),
+    OPERATION(DecoupleFirstWagon), OPERATION(DecoupleLastWagon), OPERATION(DecoupleWagon), OPERATION(RemoveAllWagons),
     OPERATION_OF(CalculateWagonsPositions, void (SplineBasedLocomotive::*)()));

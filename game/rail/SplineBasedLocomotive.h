@@ -111,9 +111,13 @@ public:
     ::Sensors Sensors() const override { return {}; }
     void SetSensors(const ::Sensors&) override {}
     const std::vector<engine::Ref<engine::Light>>& ExternalLights() const override { return _externalLights; }
-    void SetExternalLights(std::vector<engine::Ref<engine::Light>> value) override { _externalLights = std::move(value); }
+    void SetExternalLights(std::vector<engine::Ref<engine::Light>> value) override {
+        _externalLights = std::move(value);
+    }
     const std::vector<engine::Ref<engine::Light>>& InternalLights() const override { return _internalLights; }
-    void SetInternalLights(std::vector<engine::Ref<engine::Light>> value) override { _internalLights = std::move(value); }
+    void SetInternalLights(std::vector<engine::Ref<engine::Light>> value) override {
+        _internalLights = std::move(value);
+    }
     ::TrainType TrainType() const override { return ::TrainType::SplineBased; }
     int LocalDirection() const override;
     float CouplersDistance() const override;

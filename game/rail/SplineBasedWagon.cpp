@@ -147,8 +147,9 @@ void SplineBasedWagon::Update() {
     _trainAudio.UpdateSFX(v * 3.6f, 0.0f, false, true);
 }
 
-RAILDUTY_DERIVED_BEHAVIOUR(SplineBasedWagon, LinkedSplineFollower,
-    FIELD(_wheelsScripts), FIELD(_wheelsSFX), FIELD(_wagonConnectionSFX), FIELD(_minWheelsPitch),
-    FIELD(_maxWheelsPitch), FIELD(_externalLights), FIELD(_internalLights), FIELD(_backJoint), FIELD(_frontJoint),
-    FIELD(_coupling), FIELD(_decouplingSettings), FIELD(_recouplingTimeout),
-    OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Disconnect), OPERATION(ReenabledCoupling));
+RAILDUTY_DERIVED_BEHAVIOUR(SplineBasedWagon, LinkedSplineFollower, FIELD(_wheelsScripts), FIELD(_wheelsSFX),
+                           FIELD(_wagonConnectionSFX), FIELD(_minWheelsPitch), FIELD(_maxWheelsPitch),
+                           FIELD(_externalLights), FIELD(_internalLights), FIELD(_backJoint), FIELD(_frontJoint),
+                           FIELD(_coupling), FIELD(_decouplingSettings), FIELD(_recouplingTimeout),
+                           OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Disconnect),
+                           OPERATION(ReenabledCoupling));

@@ -57,9 +57,13 @@ public:
     ::Sensors Sensors() const override { return {}; }
     void SetSensors(const ::Sensors&) override {}
     const std::vector<engine::Ref<engine::Light>>& ExternalLights() const override { return _externalLights; }
-    void SetExternalLights(std::vector<engine::Ref<engine::Light>> value) override { _externalLights = std::move(value); }
+    void SetExternalLights(std::vector<engine::Ref<engine::Light>> value) override {
+        _externalLights = std::move(value);
+    }
     const std::vector<engine::Ref<engine::Light>>& InternalLights() const override { return _internalLights; }
-    void SetInternalLights(std::vector<engine::Ref<engine::Light>> value) override { _internalLights = std::move(value); }
+    void SetInternalLights(std::vector<engine::Ref<engine::Light>> value) override {
+        _internalLights = std::move(value);
+    }
     engine::GameObject* GetSceneObject() const override { return gameObject(); }
     ::TrainType TrainType() const override { return ::TrainType::SplineBased; }
     int LocalDirection() const override;

@@ -40,9 +40,9 @@ private:
 };
 
 rail::FollowerSettings SplineFollower::Settings() const {
-    return rail::FollowerSettings{speed,         speedUnit,     followerBehaviour, customStartPosition,
-                                  applySplineRotation, cycleEndStops, cycleStopTime, followersOffset,
-                                  linkedFollowersBehaviour};
+    return rail::FollowerSettings{
+        speed,         speedUnit,     followerBehaviour, customStartPosition,     applySplineRotation,
+        cycleEndStops, cycleStopTime, followersOffset,   linkedFollowersBehaviour};
 }
 
 // The step changes only these two: the back-and-forward turn negates the speed, initialisation
@@ -75,8 +75,7 @@ float SplineFollower::RealLengthOf(int i) {
         // Kept per piece against the piece's sample version: asked at every change of speed.
         if (static_cast<int>(_realLengths.size()) < count) _realLengths.resize(count);
         CachedLength& cached = _realLengths[i];
-        if (cached.piece != piece->id() || cached.version != piece->TrackVersion() ||
-            piece->OrientedPoints().empty()) {
+        if (cached.piece != piece->id() || cached.version != piece->TrackVersion() || piece->OrientedPoints().empty()) {
             cached.length = piece->GetTotalDistance(true);
             cached.piece = piece->id();
             cached.version = piece->TrackVersion();
@@ -133,8 +132,9 @@ float SplineFollower::GetConvertedSpeedUnit() const { return rail::GetConvertedS
 
 rail::MasterPlacement SplineFollower::Placement() const {
     const engine::Transform* t = transform();
-    return rail::MasterPlacement{speed >= 0.0f,          _state._segmentProgress, _state._currentPointIndex,
-                                 _state._currentSplineIndex, t->position(),       t->rotation()};
+    return rail::MasterPlacement{
+        speed >= 0.0f, _state._segmentProgress, _state._currentPointIndex, _state._currentSplineIndex, t->position(),
+        t->rotation()};
 }
 
 // --- lifecycle and stepping --------------------------------------------------------------------
@@ -222,8 +222,8 @@ void SplineFollower::MoveToStartPosition() {
     NormalizeOrientedPoints();
     if (!_transform) _transform = transform();
     rail::MasterPlacement placement;
-    const std::optional<rail::Pose> pose = rail::MoveToStartPosition(Settings(), _state, _normalizedOrientedPoints,
-                                                                     _transform->rotation(), placement);
+    const std::optional<rail::Pose> pose =
+        rail::MoveToStartPosition(Settings(), _state, _normalizedOrientedPoints, _transform->rotation(), placement);
     if (!pose) return;
     _transform->SetPositionAndRotation(pose->position, pose->rotation);
     for (const auto& linked : linkedFollowers) {

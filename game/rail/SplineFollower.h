@@ -29,7 +29,7 @@ public:
     float customStartPosition = 0.0f;  // percent of the first piece
     bool applySplineRotation = true;
     SplineFollowerStops cycleEndStops = SplineFollowerStops::Disabled;
-    float cycleStopTime = 0.0f;  // seconds
+    float cycleStopTime = 0.0f;    // seconds
     float followersOffset = 0.0f;  // from this follower's reference point to the first linked one
     LinkedFollowerBehaviour linkedFollowersBehaviour = LinkedFollowerBehaviour::Wrap;
     std::vector<engine::Ref<LinkedSplineFollower>> linkedFollowers;
@@ -108,5 +108,5 @@ private:
     engine::Transform* _transform = nullptr;
     std::vector<CachedLength> _realLengths;
     std::vector<float> _followingOffsets, _linkedDistances;  // reused every frame
-    std::vector<LinkedSplineFollower*> _linkedObjects;        // the same
+    std::vector<LinkedSplineFollower*> _linkedObjects;       // the same
 };

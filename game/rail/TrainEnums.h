@@ -15,8 +15,7 @@ namespace engine {
 
 template <>
 struct EnumNames<SpeedUnits> {
-    static constexpr std::pair<const char*, SpeedUnits> names[] = {{"kph", SpeedUnits::kph},
-                                                                   {"mph", SpeedUnits::mph}};
+    static constexpr std::pair<const char*, SpeedUnits> names[] = {{"kph", SpeedUnits::kph}, {"mph", SpeedUnits::mph}};
     static constexpr int count = 2;
 };
 
@@ -29,8 +28,8 @@ struct EnumNames<TrainType> {
 
 template <>
 struct EnumNames<CarCouplerType> {
-    static constexpr std::pair<const char*, CarCouplerType> names[] = {
-        {"FrontCoupler", CarCouplerType::FrontCoupler}, {"BackCoupler", CarCouplerType::BackCoupler}};
+    static constexpr std::pair<const char*, CarCouplerType> names[] = {{"FrontCoupler", CarCouplerType::FrontCoupler},
+                                                                       {"BackCoupler", CarCouplerType::BackCoupler}};
     static constexpr int count = 2;
 };
 

@@ -12,13 +12,13 @@ TrainParticles::TrainParticles(VFX vfx) : vfx_(std::move(vfx)) {
     }
 }
 
-void TrainParticles::UpdateVFX(float currentSpeed, float acceleration, float brake, bool enginesOn,
-                               bool smokeEnabled, bool brakingParticlesEnabled, int localDirection) {
+void TrainParticles::UpdateVFX(float currentSpeed, float acceleration, float brake, bool enginesOn, bool smokeEnabled,
+                               bool brakingParticlesEnabled, int localDirection) {
     if (smokeEnabled) {
         if (engine::ParticleSystem* smoke = vfx_.smokeParticles.Get()) {
             if (smoke->isPlaying()) {
-                const float rate = vfx_.minSmokeEmission +
-                                   std::min(std::abs(acceleration), 1.0f) * (vfx_.maxSmokeEmission - vfx_.minSmokeEmission);
+                const float rate = vfx_.minSmokeEmission + std::min(std::abs(acceleration), 1.0f) *
+                                                               (vfx_.maxSmokeEmission - vfx_.minSmokeEmission);
                 if (smoke->emissionRate != rate) smoke->emissionRate = rate;
             }
             if (enginesOn && !smoke->isPlaying()) {

@@ -10,7 +10,8 @@
 #include "game/rail/IRailwayVehicle.h"
 #include "game/rail/TrainWheel.h"
 
-void TrainPhysics::CalculateWagonsPositions(engine::Transform* locomotive, const std::vector<IRailwayVehicle*>* vehicles,
+void TrainPhysics::CalculateWagonsPositions(engine::Transform* locomotive,
+                                            const std::vector<IRailwayVehicle*>* vehicles,
                                             engine::Transform* rearCoupler) {
     if (!vehicles) {
         engine::Debug::LogError("Wagons list cannot be null");

@@ -84,8 +84,8 @@ private:
         // A product of unit rotations drifts from unit length by rounding only: one Newton step of
         // 1 / sqrt from 1 takes it back, without a square root for every wheel of every train.
         const float lengthSquared = glm::dot(turned, turned);
-        transform_->localRotation = std::abs(lengthSquared - 1.0f) < 1e-3f ? turned * (1.5f - 0.5f * lengthSquared)
-                                                                            : glm::normalize(turned);
+        transform_->localRotation =
+            std::abs(lengthSquared - 1.0f) < 1e-3f ? turned * (1.5f - 0.5f * lengthSquared) : glm::normalize(turned);
         turnedDegrees_ += step;
     }
 

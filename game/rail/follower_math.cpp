@@ -38,8 +38,8 @@ int StartPointIndex(float progress, int pointCount, bool goingForward) {
 }
 
 std::optional<Pose> MoveToStartPosition(const FollowerSettings& settings, FollowerState& state,
-                                        std::span<const PieceSamples> pieces,
-                                        const glm::quat& objectRotation, MasterPlacement& placement) {
+                                        std::span<const PieceSamples> pieces, const glm::quat& objectRotation,
+                                        MasterPlacement& placement) {
     if (pieces.empty() || pieces[0].empty()) return std::nullopt;
     const int count = static_cast<int>(pieces[0].size());
     // Multiplied before dividing: 0.01f is not exact, and 20 % of ten steps must land on step 2.
@@ -54,8 +54,7 @@ std::optional<Pose> MoveToStartPosition(const FollowerSettings& settings, Follow
     return pose;
 }
 
-void LinkedOffsets(float followersOffset, std::span<const float> followingOffsets,
-                   std::span<float> distances) {
+void LinkedOffsets(float followersOffset, std::span<const float> followingOffsets, std::span<float> distances) {
     const std::size_t count = std::min(followingOffsets.size(), distances.size());
     float distance = followersOffset;
     for (std::size_t k = 0; k < count; ++k) {

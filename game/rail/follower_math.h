@@ -109,9 +109,7 @@ struct StaticTrack {
         if (i < 0 || i >= PieceCount()) return {};
         return pieces[i];
     }
-    float RealLength(int i) const {
-        return i >= 0 && i < static_cast<int>(realLengths.size()) ? realLengths[i] : 0.0f;
-    }
+    float RealLength(int i) const { return i >= 0 && i < static_cast<int>(realLengths.size()) ? realLengths[i] : 0.0f; }
     float CoarseLength(int i) const { return RealLength(i); }
     bool IsStatic(int) const { return true; }
     void SplineChange() {}
@@ -239,8 +237,8 @@ bool FollowSpline(FollowerSettings& settings, FollowerState& state, T& track, fl
         const bool atEnd = forward ? state._currentSplineIndex >= pieces - 1 : state._currentSplineIndex < 1;
         if (!atEnd) {
             state._currentSplineIndex += forward ? 1 : -1;
-            state._splineProgress = CalculateProgressOnSplineTransition(
-                state, track, state._lastSplineIndex, state._currentSplineIndex);
+            state._splineProgress =
+                CalculateProgressOnSplineTransition(state, track, state._lastSplineIndex, state._currentSplineIndex);
             CalculateCycleDuration(settings, state, track);
             if (settings.cycleEndStops == SplineFollowerStops::EachSpline) {
                 state._currentStopTime = settings.cycleStopTime;
@@ -253,8 +251,8 @@ bool FollowSpline(FollowerSettings& settings, FollowerState& state, T& track, fl
                     break;
                 case SplineFollowerBehaviour::Loop:
                     state._currentSplineIndex = forward ? 0 : pieces - 1;
-                    state._splineProgress = CalculateProgressOnSplineTransition(
-                        state, track, state._lastSplineIndex, state._currentSplineIndex);
+                    state._splineProgress = CalculateProgressOnSplineTransition(state, track, state._lastSplineIndex,
+                                                                                state._currentSplineIndex);
                     CalculateCycleDuration(settings, state, track);
                     track.OnLoop();
                     break;
@@ -286,7 +284,8 @@ bool FollowSpline(FollowerSettings& settings, FollowerState& state, T& track, fl
                 : 1.0f - (state._splineProgress - percent * static_cast<float>(state._nextPointIndex)) / percent;
     }
     const float s = state._segmentProgress;
-    state._currentPosition = glm::mix(state._startPosition, state._endPosition, s > 0.0f ? (s < 1.0f ? s : 1.0f) : 0.0f);
+    state._currentPosition =
+        glm::mix(state._startPosition, state._endPosition, s > 0.0f ? (s < 1.0f ? s : 1.0f) : 0.0f);
     state._currentRotation = Slerp(state._startRotation, state._endRotation, s);
     return true;
 }
@@ -320,8 +319,8 @@ struct MasterPlacement {
 // (at the start position) `_goingForward` may still hold an older direction.
 inline MasterPlacement PlacementOf(const FollowerSettings& settings, const FollowerState& master,
                                    const glm::vec3& objectPosition, const glm::quat& objectRotation) {
-    return MasterPlacement{settings.speed >= 0.0f, master._segmentProgress, master._currentPointIndex,
-                           master._currentSplineIndex, objectPosition, objectRotation};
+    return MasterPlacement{settings.speed >= 0.0f,     master._segmentProgress, master._currentPointIndex,
+                           master._currentSplineIndex, objectPosition,          objectRotation};
 }
 
 struct Pose {
@@ -334,8 +333,8 @@ struct Pose {
 // `placement` receives where the master now stands, for placing its linked followers from that
 // point (piece 0, no segment progress) rather than from wherever its last step had left it.
 std::optional<Pose> MoveToStartPosition(const FollowerSettings& settings, FollowerState& state,
-                                        std::span<const PieceSamples> pieces,
-                                        const glm::quat& objectRotation, MasterPlacement& placement);
+                                        std::span<const PieceSamples> pieces, const glm::quat& objectRotation,
+                                        MasterPlacement& placement);
 
 // Where a trailing follower stands. Its segment is read from the samples afresh every frame, so
 // the segment's end poses are not kept: storing them for nobody to read would cost every wagon of
@@ -352,8 +351,7 @@ struct LinkedFollowerState {
 
 // Distance, in sample steps, of each linked follower behind the master's reference point:
 // a0 = followersOffset + f0 / 2, ak = ak-1 + fk-1 / 2 + fk / 2, fk being follower k's length.
-void LinkedOffsets(float followersOffset, std::span<const float> followingOffsets,
-                   std::span<float> distances);
+void LinkedOffsets(float followersOffset, std::span<const float> followingOffsets, std::span<float> distances);
 std::vector<float> LinkedOffsets(float followersOffset, std::span<const float> followingOffsets);
 
 // A piece index moved by step: Wrap runs round the chain, Overflow stops at -1 and at the last.
@@ -378,8 +376,8 @@ namespace detail {
 inline constexpr float kFarthestTarget = 1e7f;
 float SaneTarget(float target, float masterPosition);
 
-[[gnu::always_inline]] inline void SegmentPose(const OrientedPoint& start, const OrientedPoint& end,
-                                               float progress, Pose& pose) {
+[[gnu::always_inline]] inline void SegmentPose(const OrientedPoint& start, const OrientedPoint& end, float progress,
+                                               Pose& pose) {
     const glm::vec3 from = start.Position(), to = end.Position();
     const glm::quat fromRotation = start.Rotation(), toRotation = end.Rotation();
     const float t = progress > 0.0f ? (progress < 1.0f ? progress : 1.0f) : 0.0f;
@@ -394,8 +392,7 @@ float SaneTarget(float target, float masterPosition);
 // without samples. Inline: every wagon of every train runs it each frame, and the pose goes
 // straight to where the caller keeps it.
 [[gnu::always_inline]] inline bool FollowMaster(LinkedFollowerState& follower, const MasterPlacement& master,
-                                                std::span<const PieceSamples> pieces, float followOffset,
-                                                Pose& pose) {
+                                                std::span<const PieceSamples> pieces, float followOffset, Pose& pose) {
     const int count = static_cast<int>(pieces.size());
     int piece = master.currentSplineIndex;
     if (piece < 0 || piece >= count) return false;

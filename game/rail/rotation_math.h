@@ -53,7 +53,7 @@ struct Look {
     glm::vec3 up;
 };
 [[gnu::always_inline]] inline Look LookAlong(const glm::vec3& forward, const glm::vec3& unitForward,
-                                              const glm::vec3& up) {
+                                             const glm::vec3& up) {
     // Right comes from the unnormalised forward, so that its normalisation does not wait for that
     // of forward.
     const glm::vec3 right = glm::cross(up, forward);
@@ -99,8 +99,8 @@ glm::quat SlerpWide(const glm::quat& a, const glm::quat& b, float cosine, float 
     // 5e-5 of one; 1 + t(1 - t)(1 - cosine) scales it back to unit length to within 1e-9, and is
     // known before the blend is.
     const float scale = 1.0f + t * (1.0f - t) * (1.0f - cosine);
-    return glm::quat((a.w + t * (bw - a.w)) * scale, (a.x + t * (bx - a.x)) * scale,
-                     (a.y + t * (by - a.y)) * scale, (a.z + t * (bz - a.z)) * scale);
+    return glm::quat((a.w + t * (bw - a.w)) * scale, (a.x + t * (bx - a.x)) * scale, (a.y + t * (by - a.y)) * scale,
+                     (a.z + t * (bz - a.z)) * scale);
 }
 
 }  // namespace rail

@@ -9,7 +9,8 @@ void StepSpeed(const SpeedSettings& settings, SpeedState& state, float deltaTime
     // A raised top speed is climbed at the acceleration rate, a lowered one left at the braking
     // rate, so a speed limit never snaps the train down.
     if (state.currentMaxSpeed < settings.maxSpeed) {
-        state.currentMaxSpeed = Approach(state.currentMaxSpeed, settings.maxSpeed, deltaTime * settings.accelerationRate);
+        state.currentMaxSpeed =
+            Approach(state.currentMaxSpeed, settings.maxSpeed, deltaTime * settings.accelerationRate);
     }
     if (state.currentMaxSpeed > settings.maxSpeed) {
         state.currentMaxSpeed =

@@ -30,7 +30,7 @@ struct SampleFrame {
 // would otherwise turn the track inside out halfway along.
 struct PreparedCurve {
     glm::vec3 origin{0.0f};
-    glm::vec3 a{0.0f}, b{0.0f}, c{0.0f};    // p1 - p0, p2 - p0, p3 - p0
+    glm::vec3 a{0.0f}, b{0.0f}, c{0.0f};  // p1 - p0, p2 - p0, p3 - p0
     // The world velocity 3u^2 (p1 - p0) + 6ut (p2 - p1) + 3t^2 (p3 - p2) as v0 + t (v1 + t v2).
     glm::vec3 v0{0.0f}, v1{0.0f}, v2{0.0f};
     glm::quat r0{kNoRotation}, r1{kNoRotation}, r2{kNoRotation}, r3{kNoRotation};
@@ -87,8 +87,7 @@ PreparedCurve Prepare(const SplineShape& shape, int first) {
     curve.v0 = 3.0f * d1;
     curve.v1 = 6.0f * (d2 - d1);
     curve.v2 = 3.0f * (d1 - 2.0f * d2 + d3);
-    curve.estimate = glm::length(p0 - p3) +
-                     (glm::length(p0 - p1) + glm::length(p1 - p2) + glm::length(p2 - p3)) * 0.5f;
+    curve.estimate = glm::length(p0 - p3) + (glm::length(p0 - p1) + glm::length(p1 - p2) + glm::length(p2 - p3)) * 0.5f;
 
     curve.r0 = shape.ControlPointRotation(first);
     curve.r1 = SameHemisphere(curve.r0, shape.ControlPointRotation(first + 1));
@@ -139,8 +138,7 @@ struct Crossing {
 // the curve's first point, where the walk of the curve before ended.
 float WalkCurve(const PreparedCurve& curve, float step, float spacing, float carried,
                 std::vector<Crossing>& crossings) {
-    const float threshold =
-        spacing > 0.0f && std::isfinite(spacing) ? spacing : std::numeric_limits<float>::infinity();
+    const float threshold = spacing > 0.0f && std::isfinite(spacing) ? spacing : std::numeric_limits<float>::infinity();
     const glm::vec3 a = curve.a, b = curve.b, c = curve.c;
     crossings.clear();
     glm::vec3 prev(0.0f), q(0.0f), back(0.0f);
@@ -175,8 +173,8 @@ float WalkCurve(const PreparedCurve& curve, float step, float spacing, float car
 // The samples of one curve's walk, each with the rotation of the step it was made at. Worked out
 // only for those steps, and apart from the walk, so that the samples' long chains of square roots
 // do not wait for one another.
-void MakeSamples(const PreparedCurve& curve, std::span<const Crossing> crossings,
-                 std::vector<OrientedPoint>& samples, glm::vec3& lastSample) {
+void MakeSamples(const PreparedCurve& curve, std::span<const Crossing> crossings, std::vector<OrientedPoint>& samples,
+                 glm::vec3& lastSample) {
     SampleFrame frame{};
     float frameAt = -1.0f;
     for (const Crossing& crossing : crossings) {
@@ -218,8 +216,7 @@ LocalOffset LocalOffsetAt(const SplineShape& shape, float t) {
     const glm::vec3& p0 = shape.positions[at.firstPoint];
     const glm::vec3 point =
         Bezier::GetPoint(glm::vec3(0.0f), shape.positions[at.firstPoint + 1] - p0,
-                         shape.positions[at.firstPoint + 2] - p0,
-                         shape.positions[at.firstPoint + 3] - p0, at.t);
+                         shape.positions[at.firstPoint + 2] - p0, shape.positions[at.firstPoint + 3] - p0, at.t);
     return LocalOffset{at.firstPoint, point};
 }
 
@@ -238,8 +235,8 @@ glm::vec3 SplineShape::NodeNormal(int node) const {
 DefaultChain MakeDefaultChain(float newCurveLength) {
     const float handle = newCurveLength / 3.0f;
     DefaultChain chain;
-    chain.positions = {glm::vec3(0.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, handle),
-                       glm::vec3(0.0f, 0.0f, 2.0f * handle), glm::vec3(0.0f, 0.0f, 3.0f * handle)};
+    chain.positions = {glm::vec3(0.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, handle), glm::vec3(0.0f, 0.0f, 2.0f * handle),
+                       glm::vec3(0.0f, 0.0f, 3.0f * handle)};
     chain.rotations.assign(4, kNoRotation);
     chain.modes.assign(2, BezierHandlesAlignment::Aligned);
     chain.normals.assign(2, kUp);
@@ -251,20 +248,16 @@ bool NormalsNeedRebuild(std::size_t normalCount, std::size_t modeCount) {
     return normalCount == 0 || normalCount != modeCount;
 }
 
-std::vector<glm::vec3> RebuildNormals(std::size_t modeCount) {
-    return std::vector<glm::vec3>(modeCount, kUp);
-}
+std::vector<glm::vec3> RebuildNormals(std::size_t modeCount) { return std::vector<glm::vec3>(modeCount, kUp); }
 
-bool PoseChanged(const glm::vec3& lastPosition, const glm::quat& lastRotation,
-                 const glm::vec3& position, const glm::quat& rotation) {
+bool PoseChanged(const glm::vec3& lastPosition, const glm::quat& lastRotation, const glm::vec3& position,
+                 const glm::quat& rotation) {
     const glm::vec3 moved = position - lastPosition;
     if (glm::dot(moved, moved) >= 1e-10f) return true;
     return std::abs(glm::dot(lastRotation, rotation)) <= 0.999999f;
 }
 
-int CurveCount(int controlPointCount) {
-    return controlPointCount >= 4 ? (controlPointCount - 1) / 3 : 0;
-}
+int CurveCount(int controlPointCount) { return controlPointCount >= 4 ? (controlPointCount - 1) / 3 : 0; }
 
 CurveParameter LocateCurve(float t, int controlPointCount) {
     const int curves = CurveCount(controlPointCount);
@@ -278,21 +271,17 @@ CurveParameter LocateCurve(float t, int controlPointCount) {
     return CurveParameter{3 * curve, scaled - static_cast<float>(curve)};
 }
 
-int GetCurveStartingPointIndex(float t, int controlPointCount) {
-    return LocateCurve(t, controlPointCount).firstPoint;
-}
+int GetCurveStartingPointIndex(float t, int controlPointCount) { return LocateCurve(t, controlPointCount).firstPoint; }
 
 int GetCurveStartingPointIndex(int orientedPointIndex, int sampleCount, int controlPointCount) {
-    const float t = sampleCount > 1
-                        ? static_cast<float>(orientedPointIndex) / static_cast<float>(sampleCount - 1)
-                        : 0.0f;
+    const float t =
+        sampleCount > 1 ? static_cast<float>(orientedPointIndex) / static_cast<float>(sampleCount - 1) : 0.0f;
     return GetCurveStartingPointIndex(t, controlPointCount);
 }
 
 glm::vec3 GetPoint(const SplineShape& shape, float t) {
     if (shape.CurveCount() == 0) {
-        return shape.positions.empty() ? shape.frame.position
-                                       : shape.frame.TransformPoint(shape.positions[0]);
+        return shape.positions.empty() ? shape.frame.position : shape.frame.TransformPoint(shape.positions[0]);
     }
     const CurveParameter at = LocateCurve(t, shape.ControlPointCount());
     const auto& p = shape.positions;
@@ -305,13 +294,10 @@ glm::vec3 GetVelocity(const SplineShape& shape, float t) {
     const CurveParameter at = LocateCurve(t, shape.ControlPointCount());
     const auto& p = shape.positions;
     const int i = at.firstPoint;
-    return shape.frame.TransformVector(
-        Bezier::GetFirstDerivative(p[i], p[i + 1], p[i + 2], p[i + 3], at.t));
+    return shape.frame.TransformVector(Bezier::GetFirstDerivative(p[i], p[i + 1], p[i + 2], p[i + 3], at.t));
 }
 
-glm::vec3 GetDirection(const SplineShape& shape, float t) {
-    return NormalizedOrZero(GetVelocity(shape, t));
-}
+glm::vec3 GetDirection(const SplineShape& shape, float t) { return NormalizedOrZero(GetVelocity(shape, t)); }
 
 glm::quat GetRotation(const SplineShape& shape, float t) {
     if (shape.CurveCount() == 0) return shape.ControlPointRotation(0);
@@ -331,8 +317,7 @@ glm::vec3 GetNormal(const SplineShape& shape, float t) {
 OrientedPoint GetOrientedPoint(const SplineShape& shape, float t) {
     const glm::vec3 position = GetPoint(shape, t);
     const glm::vec3 forward = GetDirection(shape, t);
-    const glm::quat rotation =
-        NormalizedOrIdentity(GetRotation(shape, t) * LookRotation(forward, GetNormal(shape, t)));
+    const glm::quat rotation = NormalizedOrIdentity(GetRotation(shape, t) * LookRotation(forward, GetNormal(shape, t)));
     return OrientedPoint(position, rotation, rotation * kUp, forward);
 }
 
@@ -344,8 +329,8 @@ float CoarseLength(const SplineShape& shape) {
     for (float t = 0.0f; t < 1.0f; t += 0.1f) {
         const LocalOffset from = LocalOffsetAt(shape, t);
         const LocalOffset to = LocalOffsetAt(shape, t + 0.1f);
-        const glm::vec3 chord = (shape.positions[to.firstPoint] - shape.positions[from.firstPoint]) +
-                                (to.offset - from.offset);
+        const glm::vec3 chord =
+            (shape.positions[to.firstPoint] - shape.positions[from.firstPoint]) + (to.offset - from.offset);
         length += glm::length(shape.frame.TransformVector(chord));
     }
     return length;
@@ -400,8 +385,7 @@ std::vector<OrientedPoint> SampleLocal(const SplineShape& shape, float spacing, 
     }
 
     const float d = glm::length(curve.c - lastSample);
-    const OrientedPoint end =
-        MakeSample(shape.positions[3 * curves], curve.FrameAt(1.0f));  // exactly the last node
+    const OrientedPoint end = MakeSample(shape.positions[3 * curves], curve.FrameAt(1.0f));  // exactly the last node
     // The first sample is never replaced: the samples must begin on the first node, and a piece
     // needs two of them to be followed.
     if (d <= spacing * 0.1f && samples.size() >= 2) {
@@ -417,8 +401,7 @@ void CarryToWorld(std::span<OrientedPoint> samples, const PieceFrame& frame) {
     for (OrientedPoint& sample : samples) sample.SetPosition(frame.TransformPoint(sample.Position()));
 }
 
-std::vector<OrientedPoint> CalculateOrientedPoints(const SplineShape& shape, float spacing,
-                                                   float resolution) {
+std::vector<OrientedPoint> CalculateOrientedPoints(const SplineShape& shape, float spacing, float resolution) {
     std::vector<OrientedPoint> samples = SampleLocal(shape, spacing, resolution);
     CarryToWorld(samples, shape.frame);
     return samples;

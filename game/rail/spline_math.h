@@ -35,9 +35,7 @@ struct PieceFrame {
     glm::vec3 TransformPoint(const glm::vec3& local) const { return linear * local + position; }
     glm::vec3 TransformVector(const glm::vec3& local) const { return linear * local; }
     glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation * local; }
-    glm::vec3 InverseTransformPoint(const glm::vec3& world) const {
-        return glm::inverse(linear) * (world - position);
-    }
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const { return glm::inverse(linear) * (world - position); }
     glm::vec3 Forward() const { return rotation * glm::vec3(0.0f, 0.0f, 1.0f); }
 };
 
@@ -72,8 +70,8 @@ bool NormalsNeedRebuild(std::size_t normalCount, std::size_t modeCount);
 std::vector<glm::vec3> RebuildNormals(std::size_t modeCount);
 
 // The piece moved: squared distance 1e-10 or more, or rotations whose |dot| is 0.999999 or less.
-bool PoseChanged(const glm::vec3& lastPosition, const glm::quat& lastRotation,
-                 const glm::vec3& position, const glm::quat& rotation);
+bool PoseChanged(const glm::vec3& lastPosition, const glm::quat& lastRotation, const glm::vec3& position,
+                 const glm::quat& rotation);
 
 int CurveCount(int controlPointCount);
 int GetCurveStartingPointIndex(float t, int controlPointCount);
@@ -88,11 +86,11 @@ struct CurveParameter {
 CurveParameter LocateCurve(float t, int controlPointCount);
 
 // Evaluation at a chain parameter t: 0 is the first node, 1 (and beyond) the last.
-glm::vec3 GetPoint(const SplineShape& shape, float t);            // world
-glm::vec3 GetVelocity(const SplineShape& shape, float t);         // world
-glm::vec3 GetDirection(const SplineShape& shape, float t);        // world, unit or zero
-glm::quat GetRotation(const SplineShape& shape, float t);         // the control points' tilt, unit
-glm::vec3 GetNormal(const SplineShape& shape, float t);           // world, unit or zero
+glm::vec3 GetPoint(const SplineShape& shape, float t);              // world
+glm::vec3 GetVelocity(const SplineShape& shape, float t);           // world
+glm::vec3 GetDirection(const SplineShape& shape, float t);          // world, unit or zero
+glm::quat GetRotation(const SplineShape& shape, float t);           // the control points' tilt, unit
+glm::vec3 GetNormal(const SplineShape& shape, float t);             // world, unit or zero
 OrientedPoint GetOrientedPoint(const SplineShape& shape, float t);  // world
 
 // Ten chords of the chain at t = 0, 0.1, ... (t advanced in single precision): shorter than the
@@ -109,8 +107,7 @@ float RealLength(std::span<const OrientedPoint> samples);
 std::vector<OrientedPoint> SampleLocal(const SplineShape& shape, float spacing, float resolution);
 void CarryToWorld(std::span<OrientedPoint> samples, const PieceFrame& frame);
 // SampleLocal carried to world space: the samples of a piece that does not follow the terrain.
-std::vector<OrientedPoint> CalculateOrientedPoints(const SplineShape& shape, float spacing,
-                                                   float resolution);
+std::vector<OrientedPoint> CalculateOrientedPoints(const SplineShape& shape, float spacing, float resolution);
 
 // The spacing followers and route preparation sample a piece of real length L at: L divided by
 // its whole number of units, so the steps fit exactly. A piece shorter than one unit is one step
@@ -123,8 +120,8 @@ float FollowerSpacing(float realLength);
 // up as its up hint. The probe is called as probe(origin, maxDistance) and returns the hit point
 // or nothing; the caller switches the piece's own colliders off around this call.
 template <class Probe>
-void DropOntoTerrain(std::span<OrientedPoint> samples, const glm::vec3& pieceForward,
-                     float terrainCheckDistance, Probe&& probe) {
+void DropOntoTerrain(std::span<OrientedPoint> samples, const glm::vec3& pieceForward, float terrainCheckDistance,
+                     Probe&& probe) {
     const glm::vec3 worldUp(0.0f, 1.0f, 0.0f);
     glm::vec3 previous(0.0f);
     for (std::size_t i = 0; i < samples.size(); ++i) {

@@ -33,25 +33,21 @@ NetworkConfig Sanitized(NetworkConfig config) {
 bool WellFormedUnitId(const std::string& id) {
     if (id.empty() || id.size() > 256) return false;
     return std::all_of(id.begin(), id.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '-' || c == '_' || c == '.' || c == '/' || c == ':';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.' || c == '/' || c == ':';
     });
 }
 
 AdError Error(AdErrorCode code) {
     switch (code) {
-        case AdErrorCode::InvalidRequest:
-            return {code, "Invalid request: the ad unit id is empty or malformed."};
+        case AdErrorCode::InvalidRequest: return {code, "Invalid request: the ad unit id is empty or malformed."};
         case AdErrorCode::NetworkError: return {code, "Network error."};
         case AdErrorCode::NoFill: return {code, "No fill."};
-        case AdErrorCode::AdAlreadyUsed:
-            return {code, "The ad has already been shown; load a new one."};
+        case AdErrorCode::AdAlreadyUsed: return {code, "The ad has already been shown; load a new one."};
         case AdErrorCode::ScreenBusy: return {code, "Another ad is already on screen."};
         case AdErrorCode::PresentationFailed: return {code, "The ad could not be presented."};
-        case AdErrorCode::NotInitialized:
-            return {code, "The ad network has not been initialized."};
-        case AdErrorCode::NotATestDevice:
-            return {code, "The ad inspector opens on test devices only."};
+        case AdErrorCode::NotInitialized: return {code, "The ad network has not been initialized."};
+        case AdErrorCode::NotATestDevice: return {code, "The ad inspector opens on test devices only."};
     }
     return {code, "Unknown error."};
 }
@@ -145,8 +141,7 @@ void Network::CompleteInitialization(double dt) {
     std::optional<InitializationStatus> status;
     if (config_.reportInitializationStatus) {
         std::map<std::string, AdapterStatus> adapters;
-        for (const auto& adapter : config_.adapters)
-            adapters[adapter.name] = {adapter.state, adapter.description};
+        for (const auto& adapter : config_.adapters) adapters[adapter.name] = {adapter.state, adapter.description};
         status.emplace(std::move(adapters));
     }
     Trace("initialized");
@@ -173,8 +168,8 @@ std::string Network::FillingAdapter() const {
 }
 
 void Network::Load(AdKind kind, std::string adUnitId, LoadDelivery deliver) {
-    PendingLoad load{kind, std::move(adUnitId), tick_ + 1, config_.loadLatencySeconds,
-                     std::nullopt, false, {}, IsTestDevice(), std::move(deliver)};
+    PendingLoad load{kind, std::move(adUnitId), tick_ + 1,         config_.loadLatencySeconds, std::nullopt, false,
+                     {},   IsTestDevice(),      std::move(deliver)};
     if (!WellFormedUnitId(load.adUnitId)) {
         load.error = Error(AdErrorCode::InvalidRequest);
     } else {
@@ -195,11 +190,11 @@ void Network::Load(AdKind kind, std::string adUnitId, LoadDelivery deliver) {
 
 std::shared_ptr<FullScreenAd> Network::MakeAd(const PendingLoad& load) {
     AdSeed seed{load.adUnitId,
-                {fmt::format("resp-{:06}", ++lastResponseId_), load.adUnitId, load.adapterName,
-                 load.testAd},
-                config_.paid, config_.reward, generation_};
-    if (load.kind == AdKind::Interstitial)
-        return std::make_shared<InterstitialAd>(ConstructionKey{}, std::move(seed));
+                {fmt::format("resp-{:06}", ++lastResponseId_), load.adUnitId, load.adapterName, load.testAd},
+                config_.paid,
+                config_.reward,
+                generation_};
+    if (load.kind == AdKind::Interstitial) return std::make_shared<InterstitialAd>(ConstructionKey{}, std::move(seed));
     return std::make_shared<RewardedAd>(ConstructionKey{}, std::move(seed));
 }
 
@@ -217,7 +212,9 @@ void Network::CompleteLoads(double dt) {
     for (auto& load : due) {
         std::shared_ptr<FullScreenAd> ad = load.filled ? MakeAd(load) : nullptr;
         Trace(fmt::format("load {} '{}' answered: {}", load.kind, load.adUnitId,
-                          ad ? "ad" : load.error ? load.error->message : "nothing"));
+                          ad           ? "ad"
+                          : load.error ? load.error->message
+                                       : "nothing"));
         if (load.deliver) Deliver([&] { load.deliver(ad, load.error); });
     }
 }
@@ -272,18 +269,19 @@ void Network::OpenAd(PendingPresentation& request) {
 
     std::optional<AdError> failure = request.failure;
     if (!failure && screen_) failure = Error(AdErrorCode::ScreenBusy);
-    if (!failure && config_.viewer == ViewerAction::FailToShow)
-        failure = Error(AdErrorCode::PresentationFailed);
+    if (!failure && config_.viewer == ViewerAction::FailToShow) failure = Error(AdErrorCode::PresentationFailed);
     if (failure) {
         Trace(fmt::format("{} ad failed to open: {}", ad->kind_, failure->message));
         Deliver([&] { ad->OnFailedToOpen.Raise(*failure); });
         return;
     }
 
-    Presentation shown{++lastPresentationId_, tick_,
-                       ad->kind_ == AdKind::Rewarded ? ScreenContent::Rewarded
-                                                     : ScreenContent::Interstitial,
-                       ad, std::move(request.onReward), nullptr};
+    Presentation shown{++lastPresentationId_,
+                       tick_,
+                       ad->kind_ == AdKind::Rewarded ? ScreenContent::Rewarded : ScreenContent::Interstitial,
+                       ad,
+                       std::move(request.onReward),
+                       nullptr};
     shown.durationSeconds = config_.adDurationSeconds;
     shown.testAd = ad->seed_.response.testAd;
     const auto id = shown.id;
@@ -314,8 +312,8 @@ void Network::OpenInspector(PendingPresentation& request) {
         if (request.onInspectorClosed) Deliver([&] { request.onInspectorClosed(failure); });
         return;
     }
-    Presentation shown{++lastPresentationId_, tick_, ScreenContent::Inspector, nullptr, nullptr,
-                       std::move(request.onInspectorClosed)};
+    Presentation shown{
+        ++lastPresentationId_, tick_, ScreenContent::Inspector, nullptr, nullptr, std::move(request.onInspectorClosed)};
     shown.countdownOver = true;
     shown.testAd = true;
     screen_ = std::move(shown);
@@ -385,8 +383,7 @@ std::optional<OnScreen> Network::Screen() const {
     view.content = screen_->content;
     if (screen_->ad) view.adUnitId = screen_->ad->AdUnitId();
     view.durationSeconds = static_cast<float>(screen_->durationSeconds);
-    view.secondsLeft = static_cast<float>(
-        std::max(0.0, screen_->durationSeconds - screen_->elapsedSeconds));
+    view.secondsLeft = static_cast<float>(std::max(0.0, screen_->durationSeconds - screen_->elapsedSeconds));
     if (screen_->countdownOver) view.secondsLeft = 0.0f;
     view.countdownOver = screen_->countdownOver;
     view.rewardEarned = screen_->rewardEarned;
@@ -422,25 +419,19 @@ void Network::Tick(float unscaledDeltaSeconds) {
 
 using detail::Network;
 
-void AdNetwork::Initialize(InitializationCallback onCompleted) {
-    Network::Get().Initialize(std::move(onCompleted));
-}
+void AdNetwork::Initialize(InitializationCallback onCompleted) { Network::Get().Initialize(std::move(onCompleted)); }
 bool AdNetwork::IsInitialized() { return Network::Get().IsInitialized(); }
 void AdNetwork::SetRequestConfiguration(RequestConfiguration configuration) {
     Network::Get().SetRequestConfiguration(std::move(configuration));
 }
-RequestConfiguration AdNetwork::GetRequestConfiguration() {
-    return Network::Get().GetRequestConfiguration();
-}
+RequestConfiguration AdNetwork::GetRequestConfiguration() { return Network::Get().GetRequestConfiguration(); }
 void AdNetwork::SetPauseAppWhileAdShown(bool pause) { Network::Get().SetPauseAppWhileAdShown(pause); }
 bool AdNetwork::IsAppPausedByAd() { return Network::Get().IsAppPausedByAd(); }
 void AdNetwork::SetRaiseEventsOnMainThread(bool onMainThread) {
     Network::Get().SetRaiseEventsOnMainThread(onMainThread);
 }
 bool AdNetwork::RaisesEventsOnMainThread() { return Network::Get().RaisesEventsOnMainThread(); }
-void AdNetwork::OpenAdInspector(InspectorCallback onClosed) {
-    Network::Get().OpenAdInspector(std::move(onClosed));
-}
+void AdNetwork::OpenAdInspector(InspectorCallback onClosed) { Network::Get().OpenAdInspector(std::move(onClosed)); }
 void AdNetwork::Tick(float unscaledDeltaSeconds) { Network::Get().Tick(unscaledDeltaSeconds); }
 std::optional<OnScreen> AdNetwork::Screen() { return Network::Get().Screen(); }
 bool AdNetwork::CloseShownAd() { return Network::Get().CloseShownAd(); }

@@ -17,12 +17,12 @@ enum class ScreenContent { Interstitial, Rewarded, Inspector };
 // What covers the app right now, for a front end to draw.
 struct OnScreen {
     ScreenContent content = ScreenContent::Interstitial;
-    std::string adUnitId;        // empty for the inspector
+    std::string adUnitId;  // empty for the inspector
     float durationSeconds = 0.0f;
-    float secondsLeft = 0.0f;    // the countdown; 0 once it is over
+    float secondsLeft = 0.0f;  // the countdown; 0 once it is over
     bool countdownOver = false;
-    bool rewardEarned = false;   // rewarded ads only
-    bool testAd = false;         // draw a "test ad" mark
+    bool rewardEarned = false;  // rewarded ads only
+    bool testAd = false;        // draw a "test ad" mark
 };
 
 // The local ad network, one per process. All of it is used on the main thread. It reads no clock:

@@ -4,9 +4,7 @@
 
 namespace platform::ads {
 
-std::string AdError::ToString() const {
-    return fmt::format("{} (code {})", message, static_cast<int>(code));
-}
+std::string AdError::ToString() const { return fmt::format("{} (code {})", message, static_cast<int>(code)); }
 
 std::string ResponseInfo::ToString() const {
     // Through the JSON writer so that whatever the ids hold is escaped.

@@ -1,6 +1,6 @@
 #pragma once
-#include <cstdint>
 #include <fmt/format.h>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,8 +32,7 @@ struct AdapterStatus {
 // What start-up reports: one entry per mediation adapter, by adapter name.
 class InitializationStatus {
 public:
-    explicit InitializationStatus(std::map<std::string, AdapterStatus> adapters)
-        : adapters_(std::move(adapters)) {}
+    explicit InitializationStatus(std::map<std::string, AdapterStatus> adapters) : adapters_(std::move(adapters)) {}
     const std::map<std::string, AdapterStatus>& AdapterStatusMap() const { return adapters_; }
 
 private:
@@ -41,14 +40,14 @@ private:
 };
 
 enum class AdErrorCode {
-    InvalidRequest = 1,       // the ad unit id is empty or malformed
+    InvalidRequest = 1,  // the ad unit id is empty or malformed
     NetworkError = 2,
-    NoFill = 3,               // the network had no ad for this request
-    AdAlreadyUsed = 4,        // an ad shows once; load a new one
-    ScreenBusy = 5,           // another ad or the inspector is on screen
-    PresentationFailed = 6,   // the ad could not be put on screen
-    NotInitialized = 7,       // the inspector needs a started network
-    NotATestDevice = 8,       // the inspector opens on test devices only
+    NoFill = 3,              // the network had no ad for this request
+    AdAlreadyUsed = 4,       // an ad shows once; load a new one
+    ScreenBusy = 5,          // another ad or the inspector is on screen
+    PresentationFailed = 6,  // the ad could not be put on screen
+    NotInitialized = 7,      // the inspector needs a started network
+    NotATestDevice = 8,      // the inspector opens on test devices only
 };
 
 struct AdError {

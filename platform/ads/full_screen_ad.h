@@ -47,9 +47,9 @@ public:
     AdEvent<const AdValue&> OnPaid;
     AdEvent<> OnImpressionRecorded;
     AdEvent<> OnClicked;
-    AdEvent<> OnOpened;                       // full-screen content opened
-    AdEvent<> OnClosed;                       // full-screen content closed
-    AdEvent<const AdError&> OnFailedToOpen;   // full-screen content failed to open
+    AdEvent<> OnOpened;                      // full-screen content opened
+    AdEvent<> OnClosed;                      // full-screen content closed
+    AdEvent<const AdError&> OnFailedToOpen;  // full-screen content failed to open
 
     AdKind Kind() const { return kind_; }
     const std::string& AdUnitId() const { return seed_.adUnitId; }
@@ -81,8 +81,7 @@ private:
 class InterstitialAd final : public FullScreenAd {
 public:
     // Exactly one of ad and error is set, or neither when the network answers with nothing.
-    using LoadCallback =
-        std::function<void(std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error)>;
+    using LoadCallback = std::function<void(std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error)>;
 
     // Answers from a later AdNetwork::Tick, after the configured latency.
     static void Load(std::string adUnitId, const AdRequest& request, LoadCallback onLoaded);
@@ -96,8 +95,7 @@ public:
 
 class RewardedAd final : public FullScreenAd {
 public:
-    using LoadCallback =
-        std::function<void(std::shared_ptr<RewardedAd> ad, std::optional<AdError> error)>;
+    using LoadCallback = std::function<void(std::shared_ptr<RewardedAd> ad, std::optional<AdError> error)>;
 
     static void Load(std::string adUnitId, const AdRequest& request, LoadCallback onLoaded);
 
@@ -109,8 +107,7 @@ public:
     // What watching this ad grants.
     const Reward& GetRewardItem() const;
 
-    RewardedAd(detail::ConstructionKey, detail::AdSeed seed)
-        : FullScreenAd(AdKind::Rewarded, std::move(seed)) {}
+    RewardedAd(detail::ConstructionKey, detail::AdSeed seed) : FullScreenAd(AdKind::Rewarded, std::move(seed)) {}
 };
 
 }  // namespace platform::ads

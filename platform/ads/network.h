@@ -13,8 +13,7 @@
 
 namespace platform::ads::detail {
 
-using LoadDelivery =
-    std::function<void(std::shared_ptr<FullScreenAd> ad, std::optional<AdError> error)>;
+using LoadDelivery = std::function<void(std::shared_ptr<FullScreenAd> ad, std::optional<AdError> error)>;
 
 class Network {
 public:
@@ -69,7 +68,7 @@ private:
         std::shared_ptr<FullScreenAd> ad;  // none: the inspector
         RewardCallback onReward;
         InspectorCallback onInspectorClosed;
-        std::optional<AdError> failure;    // already known to fail when asked
+        std::optional<AdError> failure;  // already known to fail when asked
     };
 
     struct Presentation {
@@ -90,9 +89,7 @@ private:
 
     void Deliver(const std::function<void()>& handler);
     void Trace(const std::string& line) const;
-    bool StillOnScreen(std::uint64_t presentationId) const {
-        return screen_ && screen_->id == presentationId;
-    }
+    bool StillOnScreen(std::uint64_t presentationId) const { return screen_ && screen_->id == presentationId; }
 
     void CompleteInitialization(double dt);
     void CompleteLoads(double dt);

@@ -28,8 +28,7 @@ std::string_view NameOf(const std::array<std::pair<Enum, std::string_view>, N>& 
 }
 
 template <typename Enum, std::size_t N>
-std::optional<Enum> Parse(const std::array<std::pair<Enum, std::string_view>, N>& names,
-                          std::string_view text) {
+std::optional<Enum> Parse(const std::array<std::pair<Enum, std::string_view>, N>& names, std::string_view text) {
     for (const auto& [value, name] : names)
         if (name == text) return value;
     return std::nullopt;

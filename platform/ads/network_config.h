@@ -35,25 +35,24 @@ struct AdapterSetting {
 // How the local network behaves. Every outcome a game can meet is reachable from here, so tests
 // and headless runs script them; the desktop front end uses ViewerAction::Interactive.
 struct NetworkConfig {
-    double fill = 1.0;                     // share of loads that succeed, 0..1
-    std::uint64_t seed = 1;                // the fill draws: same seed, same sequence of outcomes
+    double fill = 1.0;                       // share of loads that succeed, 0..1
+    std::uint64_t seed = 1;                  // the fill draws: same seed, same sequence of outcomes
     std::vector<LoadOutcome> scriptedLoads;  // consumed first, one per load, before any draw
 
-    float loadLatencySeconds = 0.5f;       // from the request to its completion
+    float loadLatencySeconds = 0.5f;  // from the request to its completion
     float initializeLatencySeconds = 0.0f;
-    float adDurationSeconds = 5.0f;        // the countdown of a shown ad
+    float adDurationSeconds = 5.0f;  // the countdown of a shown ad
 
     ViewerAction viewer = ViewerAction::WatchToEnd;
     float viewerCloseAfterSeconds = 1.0f;  // CloseBeforeReward: when the viewer closes the ad
     bool viewerClicks = false;             // headless viewer clicks every ad as soon as it opens
 
-    std::string deviceId;                  // this device's id, for the test-device list
-    bool simulator = false;                // this device counts as the simulator
+    std::string deviceId;    // this device's id, for the test-device list
+    bool simulator = false;  // this device counts as the simulator
 
     // Start-up reports these adapters; loads are served by the first Ready one, and with none
     // Ready every load ends in no fill.
-    std::vector<AdapterSetting> adapters = {
-        {"HouseAdapter", AdapterState::Ready, "Serves the game's own house ads."}};
+    std::vector<AdapterSetting> adapters = {{"HouseAdapter", AdapterState::Ready, "Serves the game's own house ads."}};
     bool reportInitializationStatus = true;  // false: start-up completes without a status
 
     AdValue paid = {1500, "USD", AdValuePrecision::Estimated};  // per impression

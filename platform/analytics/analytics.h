@@ -23,9 +23,7 @@ struct AnalyticsConfig {
 class DependencyStatus {
 public:
     static DependencyStatus Available() { return DependencyStatus({}); }
-    static DependencyStatus Missing(std::vector<std::string> names) {
-        return DependencyStatus(std::move(names));
-    }
+    static DependencyStatus Missing(std::vector<std::string> names) { return DependencyStatus(std::move(names)); }
 
     bool IsAvailable() const { return missing_.empty(); }
     const std::vector<std::string>& MissingDependencies() const { return missing_; }

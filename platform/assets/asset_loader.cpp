@@ -47,9 +47,12 @@ struct Parsed {
 Parsed ReadAndParse(const std::filesystem::path& file) {
     engine::JsonFile read = engine::ReadJsonFile(file);
     Parsed parsed;
-    if (read.missing) parsed.error = "cannot read " + file.string();
-    else if (!read.parseError.empty()) parsed.error = file.string() + ": malformed JSON: " + read.parseError;
-    else parsed.document = std::move(read.document);
+    if (read.missing)
+        parsed.error = "cannot read " + file.string();
+    else if (!read.parseError.empty())
+        parsed.error = file.string() + ": malformed JSON: " + read.parseError;
+    else
+        parsed.document = std::move(read.document);
     return parsed;
 }
 

@@ -11,8 +11,7 @@ namespace {
 std::filesystem::path HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
     // Services started without a login environment still have a password entry.
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir == '/')
-        return entry->pw_dir;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir == '/') return entry->pw_dir;
     return {};
 }
 
@@ -20,8 +19,9 @@ DirResult XdgHome(const char* variable, const char* fallbackUnderHome) {
     if (const char* value = std::getenv(variable); value && *value == '/') return {value, {}};
     std::filesystem::path home = HomeDirectory();
     if (home.empty())
-        return {{}, std::string("cannot find the home directory: HOME is not set and ") + variable +
-                        " is not an absolute path"};
+        return {{},
+                std::string("cannot find the home directory: HOME is not set and ") + variable +
+                    " is not an absolute path"};
     return {home / fallbackUnderHome, {}};
 }
 

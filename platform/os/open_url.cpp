@@ -88,8 +88,7 @@ LaunchResult SpawnDetached(const std::vector<std::string>& argv) {
     // Reaped in the background so that no zombie is left while the game runs on.
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return {true, {}};
 }
@@ -134,8 +133,7 @@ UrlCheck CheckWebUrl(std::string_view url) {
     std::string_view port;
     bool hasPort = false;
     const std::size_t bracketEnd = authority.find(']');
-    const std::size_t portColon =
-        authority.find(':', bracketEnd == std::string_view::npos ? 0 : bracketEnd);
+    const std::size_t portColon = authority.find(':', bracketEnd == std::string_view::npos ? 0 : bracketEnd);
     if (portColon != std::string_view::npos) {
         host = authority.substr(0, portColon);
         port = authority.substr(portColon + 1);

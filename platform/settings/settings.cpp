@@ -116,8 +116,7 @@ void ApplyValue(const Key& key, const json& value, Settings& settings, const fs:
         case Kind::Viewer: {
             if (!value.is_string()) return problems.Add(file, path, "must be a string");
             const std::optional<AdViewerAction> action = ParseViewerAction(value.get<std::string>());
-            if (!action)
-                return problems.Add(file, path, "must be one of \"watch\", \"close_early\", \"fail_to_show\"");
+            if (!action) return problems.Add(file, path, "must be one of \"watch\", \"close_early\", \"fail_to_show\"");
             settings.adNetwork.viewerAction = *action;
             return;
         }

@@ -179,8 +179,8 @@ Inspection Inspect(sqlite3* db) {
 
     const Scalar version = QueryScalar(db, "PRAGMA user_version");
     if (version.integer.value_or(0) > kFormatVersion)
-        return {Verdict::TooNew, "written by a newer version of railduty (format " +
-                                     std::to_string(*version.integer) + ")"};
+        return {Verdict::TooNew,
+                "written by a newer version of railduty (format " + std::to_string(*version.integer) + ")"};
 
     const Scalar check = QueryScalar(db, "PRAGMA quick_check");
     if (IsDamage(check.rc)) return {Verdict::Unusable, sqlite3_errstr(check.rc)};
@@ -190,7 +190,8 @@ Inspection Inspect(sqlite3* db) {
     // Exactly our two tables and nothing else: no triggers or views of someone else's making run
     // on our writes.
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT type, name, ifnull(sql, '') FROM sqlite_master", -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT type, name, ifnull(sql, '') FROM sqlite_master", -1, &stmt, nullptr) !=
+        SQLITE_OK)
         return {Verdict::Error, sqlite3_errmsg(db)};
     int tablesFound = 0;
     std::string unexpected;
@@ -236,8 +237,8 @@ std::vector<std::int32_t> DecodeArray(const void* data, int bytes) {
     std::vector<std::int32_t> values(static_cast<std::size_t>(bytes / 4));
     const auto* p = static_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < values.size(); ++i, p += 4) {
-        const std::uint32_t u = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                                std::uint32_t(p[3]) << 24;
+        const std::uint32_t u =
+            std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
         values[i] = static_cast<std::int32_t>(u);
     }
     return values;
@@ -283,7 +284,8 @@ ProgressStore::Opened ProgressStore::Open(const fs::path& requestedDir, Options 
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
-            std::string message = "cannot open " + file.string() + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            std::string message =
+                "cannot open " + file.string() + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             sqlite3_close_v2(db);
             return {nullptr, message};
         }
@@ -309,9 +311,7 @@ ProgressStore::Opened ProgressStore::Open(const fs::path& requestedDir, Options 
             case Verdict::TooNew:
                 sqlite3_close_v2(db);
                 return {nullptr, file.string() + " was " + inspection.reason + "; it was left as it is"};
-            case Verdict::Error:
-                error = inspection.reason;
-                break;
+            case Verdict::Error: error = inspection.reason; break;
             case Verdict::Unusable: {
                 sqlite3_close_v2(db);
                 if (!existed || attempt > 0)
@@ -343,7 +343,8 @@ std::unique_ptr<ProgressStore> ProgressStore::OpenInMemory() {
     return store;
 }
 
-ProgressStore::MovedAside ProgressStore::MoveAside(const fs::path& requestedDir, std::string_view reason, Options options) {
+ProgressStore::MovedAside ProgressStore::MoveAside(const fs::path& requestedDir, std::string_view reason,
+                                                   Options options) {
     std::error_code ec;
     const fs::path dir = fs::absolute(requestedDir, ec);
     if (!fs::exists(dir / kFileName, ec)) return {{}, "no progress is stored in " + dir.string()};
@@ -360,9 +361,11 @@ bool ProgressStore::Prepare(std::string& error) {
     };
     const Statement statements[] = {
         {&getInt_, "SELECT value FROM prefs WHERE key = ?1"},
-        {&setInt_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&setInt_,
+         "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
         {&loadArray_, "SELECT value FROM saves WHERE key = ?1"},
-        {&saveArray_, "INSERT INTO saves(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&saveArray_,
+         "INSERT INTO saves(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
     };
     for (const auto& s : statements) {
         if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr) != SQLITE_OK) {

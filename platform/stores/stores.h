@@ -37,8 +37,8 @@ public:
     // Lets go of the file and its lock. The next use opens the default directory again.
     static void Close();
 
-    static bool IsOpen();                   // a store, on file or in memory, is in use
-    static std::filesystem::path File();    // the file in use; empty when in memory or closed
+    static bool IsOpen();                 // a store, on file or in memory, is in use
+    static std::filesystem::path File();  // the file in use; empty when in memory or closed
 
     // The store in use, opened first if need be. Never null.
     static ProgressStore& Current();

@@ -71,7 +71,8 @@ ChildResult RunRailduty(const std::vector<std::string>& args,
         return result;
     }
     char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, static_cast<std::size_t>(n));
     close(pipeFds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -81,8 +82,10 @@ ChildResult RunRailduty(const std::vector<std::string>& args,
 
 // A machine with neither a display nor a sound card: nothing tells the game where to draw.
 std::map<std::string, std::optional<std::string>> Headless(const TempDir& runtimeDir) {
-    return {{"DISPLAY", std::nullopt},          {"WAYLAND_DISPLAY", std::nullopt},
-            {"SDL_VIDEODRIVER", std::nullopt},  {"SDL_AUDIODRIVER", std::nullopt},
+    return {{"DISPLAY", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"SDL_VIDEODRIVER", std::nullopt},
+            {"SDL_AUDIODRIVER", std::nullopt},
             {"XDG_RUNTIME_DIR", runtimeDir.path().string()}};
 }
 
@@ -150,10 +153,10 @@ TEST(RaildutyCommand, BadSceneContentFailsNamingTheFile) {
     TempDir dir("cli-bad");
     const std::string scene = (dir.path() / "broken.json").string();
     std::ofstream(scene) << R"({"name": "broken", "objects": [{"id": "a", "components": [{"type": "NoSuchThing"}]}]})";
-    const ChildResult run = RunRailduty({"--scene", scene, "--frames", "1", "--screenshot",
-                                         (dir.path() / "out.png").string(), "--data-dir",
-                                         (dir.path() / "data").string()},
-                                        Headless(dir));
+    const ChildResult run =
+        RunRailduty({"--scene", scene, "--frames", "1", "--screenshot", (dir.path() / "out.png").string(), "--data-dir",
+                     (dir.path() / "data").string()},
+                    Headless(dir));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("broken.json"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(dir.path() / "out.png"));

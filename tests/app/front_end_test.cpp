@@ -2,8 +2,8 @@
 // picture read back, and synthesised mouse and keyboard events routed to the scene's controls.
 #include <optional>
 
-#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "app/desktop/desktop_command.h"
 #include "app/desktop/overlays.h"
@@ -127,9 +127,8 @@ TEST_F(FrontEndTest, PictureIsNotMirroredAndYawTurnsTowardPlusX) {
         bool onTheRight;
     };
     const Case cases[] = {
-        {0.0f, {4.0f, 2.0f, 15.0f}, true},    {0.0f, {-4.0f, 2.0f, 15.0f}, false},
-        {90.0f, {15.0f, 2.0f, -4.0f}, true},  {90.0f, {15.0f, 2.0f, 4.0f}, false},
-        {-90.0f, {-15.0f, 2.0f, 4.0f}, true},
+        {0.0f, {4.0f, 2.0f, 15.0f}, true},   {0.0f, {-4.0f, 2.0f, 15.0f}, false},  {90.0f, {15.0f, 2.0f, -4.0f}, true},
+        {90.0f, {15.0f, 2.0f, 4.0f}, false}, {-90.0f, {-15.0f, 2.0f, 4.0f}, true},
     };
     for (const Case& c : cases) {
         engine::Runtime runtime;
@@ -185,14 +184,14 @@ TEST_F(FrontEndTest, DraggingTheLeverSetsTheSlider) {
     PushMouseButton(*frontEnd_, {x, yFor(0.25f)}, true);  // a press jumps the lever there
     Frames();
     EXPECT_NEAR(slider->value(), 0.25f, 0.01f);
-    PushMouseMotion(*frontEnd_, {x + 200, yFor(0.8f)});    // the drag follows, off the lever too
+    PushMouseMotion(*frontEnd_, {x + 200, yFor(0.8f)});  // the drag follows, off the lever too
     Frames();
     EXPECT_NEAR(slider->value(), 0.8f, 0.01f);
-    PushMouseMotion(*frontEnd_, {x, lever.y - 100});       // past the top: the maximum
+    PushMouseMotion(*frontEnd_, {x, lever.y - 100});  // past the top: the maximum
     PushMouseButton(*frontEnd_, {x, lever.y - 100}, false);
     Frames();
     EXPECT_FLOAT_EQ(slider->value(), 1.0f);
-    PushMouseMotion(*frontEnd_, {x, yFor(0.1f)});          // released: moving no longer slides
+    PushMouseMotion(*frontEnd_, {x, yFor(0.1f)});  // released: moving no longer slides
     Frames();
     EXPECT_FLOAT_EQ(slider->value(), 1.0f);
 }

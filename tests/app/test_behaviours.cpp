@@ -1,7 +1,7 @@
 #include "tests/app/test_behaviours.h"
 
-#include <glm/gtc/quaternion.hpp>
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/content/reflect.h"
 #include "engine/core/transform.h"

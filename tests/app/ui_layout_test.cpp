@@ -37,10 +37,10 @@ TEST(UiLayout, ReferenceLayoutIsFittedIntoTheWindowAndAnchorsTakeTheRest) {
         WindowRect expected;
     };
     const Case cases[] = {
-        {{1280, 720}, {1080, 580, 160, 80}},   // the reference size: exactly RectPlacement's rect
-        {{1920, 1080}, {1620, 870, 240, 120}}, // same shape, larger: everything scales
-        {{1600, 720}, {1400, 580, 160, 80}},   // wider: the right anchor follows the right edge
-        {{640, 720}, {540, 650, 80, 40}},      // narrow: scaled to fit the width, taller canvas
+        {{1280, 720}, {1080, 580, 160, 80}},    // the reference size: exactly RectPlacement's rect
+        {{1920, 1080}, {1620, 870, 240, 120}},  // same shape, larger: everything scales
+        {{1600, 720}, {1400, 580, 160, 80}},    // wider: the right anchor follows the right edge
+        {{640, 720}, {540, 650, 80, 40}},       // narrow: scaled to fit the width, taller canvas
     };
     for (const Case& c : cases) {
         const UiLayout layout = UiLayout::Build(runtime, c.window);
@@ -80,11 +80,11 @@ TEST(UiLayout, PressesReachTheControlUnderThemOrItsButton) {
         const UiNode& n = layout.nodes[static_cast<std::size_t>(handler)];
         return n.slider ? static_cast<const engine::Component*>(n.slider) : n.button;
     };
-    EXPECT_EQ(handlerAt({640, 360}), buttonComponent);  // on the icon: the button it sits on
-    EXPECT_EQ(handlerAt({560, 330}), buttonComponent);  // beside the icon
+    EXPECT_EQ(handlerAt({640, 360}), buttonComponent);                       // on the icon: the button it sits on
+    EXPECT_EQ(handlerAt({560, 330}), buttonComponent);                       // beside the icon
     EXPECT_EQ(handlerAt({400, 200}), panel->GetComponent<engine::Image>());  // the panel takes it
-    EXPECT_EQ(handlerAt({890, 300}), sliderComponent);  // over the panel's edge: the front canvas
-    EXPECT_EQ(handlerAt({100, 100}), nullptr);          // nothing there: the world view
+    EXPECT_EQ(handlerAt({890, 300}), sliderComponent);                       // over the panel's edge: the front canvas
+    EXPECT_EQ(handlerAt({100, 100}), nullptr);                               // nothing there: the world view
     EXPECT_EQ(layout.Find(hidden->GetComponent<engine::Button>()), -1);
 }
 

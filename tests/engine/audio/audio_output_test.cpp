@@ -31,9 +31,9 @@ public:
 class TempDir {
 public:
     TempDir() {
-        path_ = fs::temp_directory_path() /
-                ("railduty-audio-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        path_ =
+            fs::temp_directory_path() / ("railduty-audio-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(path_);
     }
     ~TempDir() {

@@ -34,8 +34,8 @@ Clip Ramp(std::size_t length) {
 }
 
 VoiceState Playing(uint64_t id, const Clip* clip, float pitch = 1.0f, bool loop = true, uint64_t serial = 1) {
-    return VoiceState{.id = id, .clip = clip, .pitch = pitch, .volume = 1.0f, .loop = loop, .playing = true,
-                      .playSerial = serial};
+    return VoiceState{
+        .id = id, .clip = clip, .pitch = pitch, .volume = 1.0f, .loop = loop, .playing = true, .playSerial = serial};
 }
 
 void Publish(Mixer& mixer, std::vector<VoiceState> voices, bool paused = false) { mixer.Publish(voices, paused); }
@@ -150,7 +150,10 @@ TEST(Mixer, PauseFadesOutAndBackInWithoutAClick) {
 }
 
 TEST(Mixer, NonLoopingVoiceEndsAtTheClipEndAndIsReportedOnce) {
-    struct Case { float pitch; std::size_t framesToEnd; };
+    struct Case {
+        float pitch;
+        std::size_t framesToEnd;
+    };
     const Case cases[] = {{1.0f, 1000}, {2.0f, 500}, {0.5f, 2000}, {4.0f, 250}};
     Clip clip;
     clip.samples.assign(1000, 0.25f);
@@ -190,9 +193,17 @@ TEST(Mixer, OnlyANewPlaySerialRestartsAPlayingVoice) {
 }
 
 TEST(Mixer, VolumeScalesTheVoice) {
-    struct Case { float volume; float scale; };
-    const Case cases[] = {{1.0f, 1.0f}, {0.5f, 0.5f}, {0.25f, 0.25f}, {0.0f, 0.0f},
-                          {2.0f, 1.0f}, {-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    struct Case {
+        float volume;
+        float scale;
+    };
+    const Case cases[] = {{1.0f, 1.0f},
+                          {0.5f, 0.5f},
+                          {0.25f, 0.25f},
+                          {0.0f, 0.0f},
+                          {2.0f, 1.0f},
+                          {-1.0f, 0.0f},
+                          {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     const Clip tone = Tone(330.0, kSampleRate, 0.6f);
     Mixer reference(kInstant);
     Publish(reference, {Playing(1, &tone)});
@@ -239,14 +250,22 @@ TEST(Mixer, StopsStartsAndClipSwapsAreRampedNotCut) {
     const Clip first = Tone(200.0, kSampleRate, 0.5f, kTwoPi / 4.0);
     const Clip second = Tone(250.0, kSampleRate, 0.5f, kTwoPi / 4.0);
     const VoiceState steady = Playing(1, &first);
-    struct Case { const char* name; std::vector<VoiceState> before; std::vector<VoiceState> after; bool silentAfter; };
+    struct Case {
+        const char* name;
+        std::vector<VoiceState> before;
+        std::vector<VoiceState> after;
+        bool silentAfter;
+    };
     const Case cases[] = {
         {"start", {}, {steady}, false},
         {"stop", {steady}, {VoiceState{.id = 1, .clip = &first, .playing = false, .playSerial = 1}}, true},
         {"source gone", {steady}, {}, true},
         {"clip swap", {steady}, {Playing(1, &second)}, false},
         {"played again", {steady}, {Playing(1, &first, 1.0f, true, 2)}, false},
-        {"volume drop", {steady}, {VoiceState{.id = 1, .clip = &first, .volume = 0.0f, .loop = true, .playing = true, .playSerial = 1}}, true},
+        {"volume drop",
+         {steady},
+         {VoiceState{.id = 1, .clip = &first, .volume = 0.0f, .loop = true, .playing = true, .playSerial = 1}},
+         true},
     };
     const float toneSlope = 0.5f * static_cast<float>(kTwoPi * 250.0 / kSampleRate);
     for (const Case& c : cases) {
@@ -267,7 +286,12 @@ TEST(Mixer, BadStatesPlayNothingHarmful) {
     Clip empty;
     const Clip tone = Tone(440.0, kSampleRate, 0.5f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case { const char* name; VoiceState voice; bool ends; bool silent; };
+    struct Case {
+        const char* name;
+        VoiceState voice;
+        bool ends;
+        bool silent;
+    };
     const Case cases[] = {
         {"no clip", Playing(1, nullptr), false, true},
         {"empty loop", Playing(1, &empty), false, true},
@@ -304,7 +328,8 @@ TEST(Mixer, PublishingWhileTheAudioThreadMixes) {
     });
     for (uint64_t frame = 0; frame < 2000; ++frame) {
         std::vector<VoiceState> voices;
-        for (uint64_t id = 1; id <= 1 + frame % 7; ++id) voices.push_back(Playing(id, &tone, 0.5f + 0.1f * id, true, frame / 50));
+        for (uint64_t id = 1; id <= 1 + frame % 7; ++id)
+            voices.push_back(Playing(id, &tone, 0.5f + 0.1f * id, true, frame / 50));
         mixer.Publish(voices, frame % 300 > 280);
         (void)mixer.TakeEnded();
     }

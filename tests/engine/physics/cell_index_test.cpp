@@ -13,8 +13,8 @@ namespace {
 TEST(CellIndex, QueriesReportEachOverlapOnceAcrossLevelsAndStorage) {
     struct Scene {
         const char* what;
-        float spread;       // positions within +-spread
-        float hugeShare;    // share of boxes far larger than the cell
+        float spread;     // positions within +-spread
+        float hugeShare;  // share of boxes far larger than the cell
     };
     const Scene scenes[] = {
         {"compact (dense block)", 60.0f, 0.0f},

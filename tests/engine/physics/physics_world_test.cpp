@@ -13,8 +13,8 @@ namespace engine::physics {
 
 std::ostream& operator<<(std::ostream& out, const TriggerEvent& e) {
     const char* kind = e.kind == TriggerEventKind::Enter ? "Enter" : e.kind == TriggerEventKind::Stay ? "Stay" : "Exit";
-    return out << kind << "(" << e.a << (e.aIsTrigger ? "t" : "") << "," << e.b
-               << (e.bIsTrigger ? "t" : "") << " users " << e.userA << "," << e.userB << ")";
+    return out << kind << "(" << e.a << (e.aIsTrigger ? "t" : "") << "," << e.b << (e.bIsTrigger ? "t" : "")
+               << " users " << e.userA << "," << e.userB << ")";
 }
 
 namespace {
@@ -144,8 +144,8 @@ TEST_F(TriggerFixture, TwoSolidsNeverMeetButTriggersMeetEverything) {
 
     const ProxyHandle t1 = Trigger({0.2f, 0, 0});
     const ProxyHandle t2 = Trigger({0.4f, 0, 0});
-    EXPECT_EQ(Step(), (Evs{Enter(a, t1), Enter(a, t2), Enter(b, t1), Enter(b, t2), Enter(t1, t2),
-                           Stay(a, t1), Stay(a, t2), Stay(b, t1), Stay(b, t2), Stay(t1, t2)}));
+    EXPECT_EQ(Step(), (Evs{Enter(a, t1), Enter(a, t2), Enter(b, t1), Enter(b, t2), Enter(t1, t2), Stay(a, t1),
+                           Stay(a, t2), Stay(b, t1), Stay(b, t2), Stay(t1, t2)}));
     const std::vector<TriggerEvent>& events = world.Step();
     ASSERT_EQ(events.size(), 5u);
     EXPECT_TRUE(events[4].aIsTrigger && events[4].bIsTrigger) << events[4];
@@ -314,9 +314,8 @@ public:
                 if (!a.enabled || !b.enabled || (!a.isTrigger && !b.isTrigger)) continue;
                 if (!Finite(a.shape) || !Finite(b.shape)) continue;
                 if (!Overlaps(a.shape, b.shape)) continue;
-                now[Key(i->first, j->first)] = {i->first, j->first, i->second.generation,
-                                                j->second.generation, a.userId, b.userId,
-                                                a.isTrigger, b.isTrigger};
+                now[Key(i->first, j->first)] = {i->first, j->first, i->second.generation, j->second.generation,
+                                                a.userId, b.userId, a.isTrigger,          b.isTrigger};
             }
         }
         std::vector<TriggerEvent> exits, enters, stays;
@@ -374,7 +373,10 @@ TEST(PhysicsWorldReference, RandomSceneMatchesBruteForceStepByStep) {
     auto randomShape = [&](glm::vec3 at) -> Shape {
         // Mostly vehicle-sized, a few large volumes, the odd absurd one and some points.
         const float pick = u(rng);
-        const float size = pick < 0.03f ? range(60, 300) : pick < 0.035f ? 2e6f : pick < 0.045f ? 0.0f : range(0.3f, 6.0f);
+        const float size = pick < 0.03f    ? range(60, 300)
+                           : pick < 0.035f ? 2e6f
+                           : pick < 0.045f ? 0.0f
+                                           : range(0.3f, 6.0f);
         if (u(rng) < 0.25f) return Sphere{at, size * 0.5f};
         const glm::quat q = glm::normalize(glm::quat(range(-1, 1), range(-1, 1), range(-1, 1), range(-1, 1)));
         return OrientedBox{at, {size * range(0.2f, 1.0f), size * range(0.2f, 1.0f), size * 0.5f}, q};
@@ -385,8 +387,10 @@ TEST(PhysicsWorldReference, RandomSceneMatchesBruteForceStepByStep) {
     ReferenceModel model;
     std::vector<ProxyHandle> live;
     auto add = [&] {
-        ProxyDesc d{.shape = randomShape(randomPoint()), .isTrigger = u(rng) < 0.4f,
-                    .enabled = u(rng) < 0.95f, .layer = int(rng() % 4),
+        ProxyDesc d{.shape = randomShape(randomPoint()),
+                    .isTrigger = u(rng) < 0.4f,
+                    .enabled = u(rng) < 0.95f,
+                    .layer = int(rng() % 4),
                     .userId = std::uint64_t(rng())};
         const ProxyHandle h = world.Add(d);
         model.proxies[h] = {d, 0};
@@ -441,7 +445,8 @@ TEST(PhysicsWorldReference, RandomSceneMatchesBruteForceStepByStep) {
         const std::vector<TriggerEvent> expected = model.Step();
         const std::vector<TriggerEvent>& got = world.Step();
         ASSERT_EQ(got.size(), expected.size()) << "step " << step;
-        for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "step " << step << " event " << i;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], expected[i]) << "step " << step << " event " << i;
         for (const TriggerEvent& e : got) {
             enters += e.kind == Kind::Enter;
             exits += e.kind == Kind::Exit;
@@ -479,8 +484,8 @@ TEST(PhysicsWorldReference, SameOperationsGiveSameEvents) {
         std::mt19937 rng(5);
         std::vector<ProxyHandle> hs;
         for (int i = 0; i < 300; ++i)
-            hs.push_back(world.Add({.shape = Box({float(rng() % 200), 0, float(rng() % 20)}, glm::vec3(1.5f)),
-                                    .isTrigger = i % 3 == 0}));
+            hs.push_back(world.Add(
+                {.shape = Box({float(rng() % 200), 0, float(rng() % 20)}, glm::vec3(1.5f)), .isTrigger = i % 3 == 0}));
         std::ostringstream out;
         for (int s = 0; s < 30; ++s) {
             for (std::size_t i = 0; i < hs.size(); i += 2)

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/constants.hpp>
 
 namespace engine::physics {
 namespace {
@@ -27,9 +27,8 @@ OrientedBox CarOnCurve(float arc, float radius = 50.0f) {
 }
 
 TEST(BoxOverlap, Table) {
-    const glm::quat tilted =
-        glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)) *
-        glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0));
+    const glm::quat tilted = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)) *
+                             glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0));
     struct Case {
         const char* what;
         OrientedBox a, b;
@@ -44,7 +43,8 @@ TEST(BoxOverlap, Table) {
         // nine cross-product axes degenerate.
         {"parallel, touching", Cube({0, 0, 0}, 1, Yaw(30)), Cube(Yaw(30) * glm::vec3(2, 0, 0), 1, Yaw(30)), true},
         {"parallel, apart", Cube({0, 0, 0}, 1, Yaw(30)), Cube(Yaw(30) * glm::vec3(2.01f, 0, 0), 1, Yaw(30)), false},
-        {"parallel, sliding past", Cube({0, 0, 0}, 1, Yaw(30)), Cube(Yaw(30) * glm::vec3(1.9f, 1.9f, 0), 1, Yaw(30)), true},
+        {"parallel, sliding past", Cube({0, 0, 0}, 1, Yaw(30)), Cube(Yaw(30) * glm::vec3(1.9f, 1.9f, 0), 1, Yaw(30)),
+         true},
         // The bounding boxes overlap, the turned box's face keeps them apart.
         {"diamond off a corner", Cube({0, 0, 0}), Cube({2.0f, 0, 2.0f}, 1, Yaw(45)), false},
         {"diamond into a corner", Cube({0, 0, 0}), Cube({1.65f, 0, 1.65f}, 1, Yaw(45)), true},
@@ -180,9 +180,8 @@ TEST(BoxOverlap, AgreesWithEdgeReferenceOnRandomPairs) {
     std::uniform_real_distribution<float> position(-3.0f, 3.0f), extent(0.05f, 2.0f), unit(-1.0f, 1.0f);
     auto randomBox = [&] {
         glm::quat q(unit(rng), unit(rng), unit(rng), unit(rng));
-        return OrientedBox{{position(rng), position(rng), position(rng)},
-                           {extent(rng), extent(rng), extent(rng)},
-                           glm::normalize(q)};
+        return OrientedBox{
+            {position(rng), position(rng), position(rng)}, {extent(rng), extent(rng), extent(rng)}, glm::normalize(q)};
     };
     int overlapping = 0, apart = 0, aabbOnlyOverlap = 0;
     for (int i = 0; i < 20000; ++i) {
@@ -218,7 +217,12 @@ TEST(ShapeRaycast, BoxTable) {
     const Case cases[] = {
         {"straight down on the top face", Cube({0, 0, 0}), {0, 5, 0}, down, 100, 4.0f, {0, 1, 0}},
         {"from the side", Cube({0, 0, 0}), {-5, 0.5f, 0.5f}, {1, 0, 0}, 100, 4.0f, {-1, 0, 0}},
-        {"onto a turned face", Cube({0, 0, 0}, 1, Roll(45)), {0.5f, 5, 0}, down, 100, 5.0f - diamondTop,
+        {"onto a turned face",
+         Cube({0, 0, 0}, 1, Roll(45)),
+         {0.5f, 5, 0},
+         down,
+         100,
+         5.0f - diamondTop,
          glm::normalize(glm::vec3(1, 1, 0))},
         {"beside the box", Cube({0, 0, 0}), {1.5f, 5, 0}, down, 100, std::nullopt, {}},
         {"pointing away", Cube({0, 0, 0}), {0, 5, 0}, {0, 1, 0}, 100, std::nullopt, {}},

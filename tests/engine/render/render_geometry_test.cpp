@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-#include <gtest/gtest.h>
 
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/render_frame.h"
@@ -68,8 +68,9 @@ std::shared_ptr<std::vector<TrackPoint>> Arc(float radius, float length, float s
     auto points = std::make_shared<std::vector<TrackPoint>>();
     for (float s = 0.0f; s <= length + 1e-3f; s += step) {
         const float yaw = radius > 0.0f ? s / radius : 0.0f;
-        const glm::vec3 position = radius > 0.0f ? glm::vec3(radius - radius * std::cos(yaw), 0.0f, radius * std::sin(yaw))
-                                                 : glm::vec3(0.0f, 0.0f, s);
+        const glm::vec3 position = radius > 0.0f
+                                       ? glm::vec3(radius - radius * std::cos(yaw), 0.0f, radius * std::sin(yaw))
+                                       : glm::vec3(0.0f, 0.0f, s);
         points->push_back({position, glm::angleAxis(yaw, glm::vec3(0, 1, 0))});
     }
     return points;
@@ -109,7 +110,8 @@ TEST(TrackMesh, StraightTrackHasRailsAtGaugeAndEvenlySpacedSleepers) {
     }
     ASSERT_EQ(sleeperCentres.size(), 100u);
     for (std::size_t i = 1; i < sleeperCentres.size(); ++i) {
-        EXPECT_NEAR(sleeperCentres[i] - sleeperCentres[i - 1], 0.6f, 1e-3f) << "between sleepers " << i - 1 << " and " << i;
+        EXPECT_NEAR(sleeperCentres[i] - sleeperCentres[i - 1], 0.6f, 1e-3f)
+            << "between sleepers " << i - 1 << " and " << i;
     }
     EXPECT_NEAR(sleeperCentres.front(), 60.0f - sleeperCentres.back(), 1e-3f) << "sleepers are centred on the piece";
 }
@@ -130,7 +132,8 @@ TEST(TrackMesh, CurvedTrackFollowsThePointsEvenWithPlainRotations) {
 
 TEST(TrackMesh, ChunksCoverEveryIndexAndBoundTheirVertices) {
     const TrackMesh mesh = BuildTrackMesh(PieceOf(Arc(120.0f, 450.0f)));
-    ASSERT_EQ(mesh.chunks.size(), (450 + kSegmentsPerTrackChunk - 1) / static_cast<std::size_t>(kSegmentsPerTrackChunk));
+    ASSERT_EQ(mesh.chunks.size(),
+              (450 + kSegmentsPerTrackChunk - 1) / static_cast<std::size_t>(kSegmentsPerTrackChunk));
     std::vector<int> drawn(mesh.indices.size(), 0);
     auto check = [&](const TrackChunk& chunk, std::uint32_t first, std::uint32_t count) {
         ASSERT_LE(first + count, mesh.indices.size());
@@ -149,10 +152,12 @@ TEST(TrackMesh, ChunksCoverEveryIndexAndBoundTheirVertices) {
         check(chunk, chunk.farFirstIndex, chunk.farIndexCount);
         // Each far quad spans up to kFarStride metres along the curve's 120 m radius.
         for (std::uint32_t i = chunk.farFirstIndex; i < chunk.farFirstIndex + chunk.farIndexCount; i += 6) {
-            farLength += glm::distance(mesh.vertices[mesh.indices[i]].position, mesh.vertices[mesh.indices[i + 2]].position);
+            farLength +=
+                glm::distance(mesh.vertices[mesh.indices[i]].position, mesh.vertices[mesh.indices[i + 2]].position);
         }
     }
-    for (std::size_t i = 0; i < drawn.size(); ++i) ASSERT_EQ(drawn[i], 1) << "index " << i << " drawn once, by one chunk";
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        ASSERT_EQ(drawn[i], 1) << "index " << i << " drawn once, by one chunk";
     EXPECT_GT(farLength, 440.0f) << "the far strip runs the whole length";
 }
 
@@ -162,8 +167,8 @@ TEST(TrackMesh, DegeneratePointListsGiveNoGeometryOrSkipTheBadPoints) {
     EXPECT_TRUE(BuildTrackMesh(empty).indices.empty()) << "no point list at all";
     EXPECT_TRUE(BuildTrackMesh(PieceOf(Arc(0.0f, 0.0f))).indices.empty()) << "a single point";
 
-    auto doubled = std::make_shared<std::vector<TrackPoint>>(
-        std::vector<TrackPoint>{{{0, 0, 0}, {}}, {{0, 0, 0}, {}}, {{0, 0, 5}, {}}, {{nan, 0, 6}, {}}, {{0, 0, 10}, {0, 0, 0, 0}}});
+    auto doubled = std::make_shared<std::vector<TrackPoint>>(std::vector<TrackPoint>{
+        {{0, 0, 0}, {}}, {{0, 0, 0}, {}}, {{0, 0, 5}, {}}, {{nan, 0, 6}, {}}, {{0, 0, 10}, {0, 0, 0, 0}}});
     const TrackMesh mesh = BuildTrackMesh(PieceOf(doubled));
     EXPECT_NEAR(mesh.length, 10.0f, 1e-4f);
     for (const TrackVertex& v : mesh.vertices) {

@@ -9,11 +9,11 @@
 
 #include <unistd.h>
 
-#include <glm/geometric.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <stb_image.h>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/imgui_layer.h"
 #include "engine/render/renderer.h"
@@ -111,12 +111,14 @@ protected:
 
     static TrackPoint CurvePoint(float radius, float s) {
         const float yaw = s / radius;
-        return {{radius - radius * std::cos(yaw), 0.0f, 3.0f + radius * std::sin(yaw)}, glm::angleAxis(yaw, glm::vec3(0, 1, 0))};
+        return {{radius - radius * std::cos(yaw), 0.0f, 3.0f + radius * std::sin(yaw)},
+                glm::angleAxis(yaw, glm::vec3(0, 1, 0))};
     }
 
     static TrackPiece CurvedPiece(std::uint64_t id, float radius, float length) {
         auto points = std::make_shared<std::vector<TrackPoint>>();
-        for (int s = 0; s <= static_cast<int>(length); ++s) points->push_back(CurvePoint(radius, static_cast<float>(s)));
+        for (int s = 0; s <= static_cast<int>(length); ++s)
+            points->push_back(CurvePoint(radius, static_cast<float>(s)));
         TrackPiece piece;
         piece.id = id;
         piece.version = 1;
@@ -179,7 +181,8 @@ TEST_F(OffscreenRender, ReferenceSceneShowsSkyBoxGroundAndTrackWhereTheyProject)
     const fs::path png = runtimeDir_ / "reference.png";
     ASSERT_TRUE(window_->WritePng(png.string())) << "writing " << png;
     int width = 0, height = 0, channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> decoded(stbi_load(png.c_str(), &width, &height, &channels, 4), stbi_image_free);
+    std::unique_ptr<stbi_uc, void (*)(void*)> decoded(stbi_load(png.c_str(), &width, &height, &channels, 4),
+                                                      stbi_image_free);
     ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
     EXPECT_EQ(width, kSize.x);
     EXPECT_EQ(height, kSize.y);
@@ -208,9 +211,9 @@ TEST_F(OffscreenRender, FacesAreShadedByTheSunWithEitherCameraConvention) {
 
     // The same view as a ready right-handed view matrix: eye looking down -Z toward the box.
     RenderFrame ready = frame;
-    ready.camera.matrices = CameraMatrices{
-        glm::lookAt(glm::vec3(0, 10, -10), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0)),
-        glm::perspective(glm::radians(60.0f), static_cast<float>(kSize.x) / kSize.y, 0.3f, 100.0f)};
+    ready.camera.matrices =
+        CameraMatrices{glm::lookAt(glm::vec3(0, 10, -10), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0)),
+                       glm::perspective(glm::radians(60.0f), static_cast<float>(kSize.x) / kSize.y, 0.3f, 100.0f)};
 
     for (const RenderFrame* f : {&frame, &ready}) {
         const Image image = Render(*f);
@@ -332,7 +335,8 @@ TEST_F(OffscreenRender, HeightfieldHillHidesTheSkyBehindIt) {
     hill.origin = {-100.0f, 20.0f};
     auto heights = std::make_shared<std::vector<float>>();
     for (int z = 0; z < hill.rows; ++z) {
-        for (int x = 0; x < hill.columns; ++x) heights->push_back(12.0f * std::exp(-std::pow((20.0f + z * 5.0f - 60.0f) / 12.0f, 2.0f)));
+        for (int x = 0; x < hill.columns; ++x)
+            heights->push_back(12.0f * std::exp(-std::pow((20.0f + z * 5.0f - 60.0f) / 12.0f, 2.0f)));
     }
     hill.heights = heights;
     const auto ridge = ProjectToPixel(frame.camera, kSize, {0.0f, 9.0f, 60.0f});
@@ -467,11 +471,17 @@ TEST(Display, AnUnknownVideoDriverIsNoDisplayWithAReason) {
     auto window = Window::Open();
     EXPECT_FALSE(window);
     EXPECT_NE(window.error.find("video"), std::string::npos) << window.error;
-    if (previous != nullptr) setenv("SDL_VIDEODRIVER", saved.c_str(), 1); else unsetenv("SDL_VIDEODRIVER");
+    if (previous != nullptr)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
 
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     EXPECT_TRUE(Window::HasDisplay(&reason)) << reason;
-    if (previous != nullptr) setenv("SDL_VIDEODRIVER", saved.c_str(), 1); else unsetenv("SDL_VIDEODRIVER");
+    if (previous != nullptr)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

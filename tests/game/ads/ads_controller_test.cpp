@@ -184,8 +184,8 @@ TEST_F(AdsControllerTest, PumpsTheNetworkOncePerFrameHoweverOftenAsked) {
     config.loadLatencySeconds = 0.25f;
     AdWorld world(config);
     auto* ads = world.Spawn();
-    world.Spawn("Second");                 // removes itself
-    adservice::EnsureAdNetworkTicking();   // as the other ad placements ask
+    world.Spawn("Second");                // removes itself
+    adservice::EnsureAdNetworkTicking();  // as the other ad placements ask
     ads->LoadAd();
     world.runtime.RunFrames(10, kFrame);
     EXPECT_FALSE(ads->interstitialAd()) << "answered early: the network ran faster than the frames";
@@ -406,8 +406,8 @@ TEST_F(AdsControllerTest, ShowRewardAdIsCallableFromContent) {
     world.Spawn();
     auto* placement = world.AddPlacement();
     std::string error;
-    ASSERT_TRUE(engine::InvokeOperation(AdsController::instance->gameObject(), "AdsController", "ShowRewardAd", {},
-                                        &error))
+    ASSERT_TRUE(
+        engine::InvokeOperation(AdsController::instance->gameObject(), "AdsController", "ShowRewardAd", {}, &error))
         << error;
     EXPECT_EQ(placement->opened, 1);
 }

@@ -48,7 +48,9 @@ TEST_F(AnalyticsBootTest, MissingDependenciesAreLoggedAndLeaveNoApp) {
     const Case cases[] = {
         {"all there", {{"event-store", true, false}}, true, nullptr},
         {"missing but fixable", {{"event-store", false, true}}, true, nullptr},
-        {"two missing", {{"event-store", false, false}, {"clock", true, false}, {"uploader", false, false}}, false,
+        {"two missing",
+         {{"event-store", false, false}, {"clock", true, false}, {"uploader", false, false}},
+         false,
          "Could not resolve all analytics dependencies: event-store, uploader"},
     };
     for (const auto& c : cases) {

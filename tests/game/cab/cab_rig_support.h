@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
-#include <gtest/gtest.h>
 
 #include "engine/content/asset_database.h"
 #include "engine/content/instantiate.h"

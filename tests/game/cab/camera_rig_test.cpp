@@ -23,9 +23,7 @@ using Numbers = std::vector<int>;
 
 namespace {
 
-engine::Transform* Followed(const cameraManager& rig) {
-    return rig.Orbit() ? rig.Orbit()->Follow.Get() : nullptr;
-}
+engine::Transform* Followed(const cameraManager& rig) { return rig.Orbit() ? rig.Orbit()->Follow.Get() : nullptr; }
 
 }  // namespace
 

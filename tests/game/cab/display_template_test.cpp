@@ -43,10 +43,9 @@ protected:
         ASSERT_NE(display, nullptr);
         runtime.Frame(kFrame);
     }
-    void TearDown() override {
-        engine::AudioSource::pause = false;
-    }
-    template <class T> std::vector<T*> All() {
+    void TearDown() override { engine::AudioSource::pause = false; }
+    template <class T>
+    std::vector<T*> All() {
         std::vector<T*> out;
         Collect(root, out);
         return out;
@@ -85,8 +84,8 @@ TEST_F(DisplayTemplateTest, EveryFieldOfTheDisplayIsWired) {
     EXPECT_EQ(d.SpeedLimit_txt->text, "50");
     EXPECT_EQ(d.SignalLights[1]->sprite, d.Yellow);
     EXPECT_EQ(d.SignalLights[0]->sprite, d.NoLight);
-    for (const auto* panel : {&d.win_menu, &d.missionwin_menu, &d.Fail_menu, &d.Pause_menu, &d.Loadingscreen,
-                              &d.Control_Set})
+    for (const auto* panel :
+         {&d.win_menu, &d.missionwin_menu, &d.Fail_menu, &d.Pause_menu, &d.Loadingscreen, &d.Control_Set})
         EXPECT_FALSE((*panel)->activeSelf()) << (*panel)->name;
     EXPECT_FALSE(d.Decouple_Btn->activeSelf()) << "hidden outside missions";
 }
@@ -97,10 +96,28 @@ TEST_F(DisplayTemplateTest, EveryCabOperationHasAButtonAndTheDrivingOnesAKey) {
     for (engine::KeyboardShortcut* k : All<engine::KeyboardShortcut>()) presses.push_back(&k->onPress);
 
     const std::set<std::string> buttons = DisplayOperations(clicks);
-    for (const char* op : {"ToggleEngine", "ToggleLights", "ToggleInternalLights", "Honk", "ToggleBell", "Emergency",
-                           "DecoupleWagon", "ToggleGear", "CamChange", "CameraLeft_Btn", "CameraRight_Btn",
-                           "Toggle_Cabincam", "CabinDoor", "ToggleWipers", "TogglePantograph", "Horn2",
-                           "Toggle_ML_white", "Pause", "Resume", "home", "Retry", "carrierMenu"})
+    for (const char* op : {"ToggleEngine",
+                           "ToggleLights",
+                           "ToggleInternalLights",
+                           "Honk",
+                           "ToggleBell",
+                           "Emergency",
+                           "DecoupleWagon",
+                           "ToggleGear",
+                           "CamChange",
+                           "CameraLeft_Btn",
+                           "CameraRight_Btn",
+                           "Toggle_Cabincam",
+                           "CabinDoor",
+                           "ToggleWipers",
+                           "TogglePantograph",
+                           "Horn2",
+                           "Toggle_ML_white",
+                           "Pause",
+                           "Resume",
+                           "home",
+                           "Retry",
+                           "carrierMenu"})
         EXPECT_TRUE(buttons.count(op)) << op;
 
     const std::set<std::string> keys = DisplayOperations(presses);

@@ -98,7 +98,11 @@ TEST(CabDoors, AMissingOrAlreadyMovedDoorMovesNothingAndPlaysNothing) {
 }
 
 TEST(PassengerDoors, OpenOnThePlatformSideOnly) {
-    struct Case { StationDoorDirection side; bool left; bool right; };
+    struct Case {
+        StationDoorDirection side;
+        bool left;
+        bool right;
+    };
     const Case cases[] = {
         {StationDoorDirection::BothSides, true, true},
         {StationDoorDirection::Left, true, false},

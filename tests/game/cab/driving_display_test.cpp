@@ -24,8 +24,8 @@
 #include "game/cab/SignalSystem.h"
 #include "game/cab/SpeedLimitSensor.h"
 #include "game/cab/TrainDoorsController.h"
-#include "game/cab/cab_format.h"
 #include "game/cab/TrainSpeedMonitor.h"
+#include "game/cab/cab_format.h"
 #include "game/cab/cameraManager.h"
 #include "game/progress/progress.h"
 #include "game/rail/Route.h"
@@ -189,7 +189,10 @@ TEST_F(DrivingTest, TheBrakeLeverFollowsTheAutomaticBrakeAndWorksWhenItIsOff) {
 }
 
 TEST_F(DrivingTest, DirectionChangesOnlyBelowFiveKilometresAnHour) {
-    struct Case { float kph; bool changes; };
+    struct Case {
+        float kph;
+        bool changes;
+    };
     const Case cases[] = {{0.0f, true}, {4.9f, true}, {-4.9f, true}, {5.0f, false}, {-5.0f, false}, {37.0f, false}};
     for (const auto& c : cases) {
         // The locomotive's own km/h, set on its follower between two frames.
@@ -243,12 +246,17 @@ TEST_F(DrivingTest, CabButtonsReachTheLocomotive) {
 
 TEST(DrivingReadout, IsHalfTheSpeedRoundedAndNeverNegative) {
     platform::ScopedTestStores stores;
-    struct Case { float maxSpeed; float throttle; SpeedUnits unit; const char* shown; };
+    struct Case {
+        float maxSpeed;
+        float throttle;
+        SpeedUnits unit;
+        const char* shown;
+    };
     const Case cases[] = {
-        {76.0f, -0.5f, SpeedUnits::kph, "19"},   // -38 km/h
-        {75.2f, -0.5f, SpeedUnits::kph, "19"},   // -37.6 km/h: 18.8 to the nearest whole number
+        {76.0f, -0.5f, SpeedUnits::kph, "19"},  // -38 km/h
+        {75.2f, -0.5f, SpeedUnits::kph, "19"},  // -37.6 km/h: 18.8 to the nearest whole number
         {70.0f, 0.0f, SpeedUnits::kph, "0"},
-        {50.0f, 1.0f, SpeedUnits::mph, "25"},    // 50 mph, halved
+        {50.0f, 1.0f, SpeedUnits::mph, "25"},  // 50 mph, halved
     };
     for (const auto& c : cases) {
         engine::Runtime world;
@@ -362,7 +370,10 @@ TEST_F(DrivingTest, CameraButtonsChooseListedCamerasAndTheArrowsFollowTheChoice)
 }
 
 TEST_F(DrivingTest, EndOfTripPanelsStopTheEngineAndHideTheControls) {
-    struct Case { void (DemoUI_v3::*end)(); engine::GameObject* cabtest::DisplayParts::*panel; };
+    struct Case {
+        void (DemoUI_v3::*end)();
+        engine::GameObject* cabtest::DisplayParts::*panel;
+    };
     const Case cases[] = {{&DemoUI_v3::GameWin, &cabtest::DisplayParts::win},
                           {&DemoUI_v3::GameWinMissionMode, &cabtest::DisplayParts::missionWin},
                           {&DemoUI_v3::GameFail, &cabtest::DisplayParts::fail}};
@@ -519,7 +530,10 @@ protected:
 };
 
 TEST_F(DisplayScenes, MenuButtonGoesWhereTheStoredModeCameFrom) {
-    struct Case { int mode; int scene; };
+    struct Case {
+        int mode;
+        int scene;
+    };
     const Case cases[] = {{0, 2}, {1, 1}, {2, 1}, {5, 3}};
     for (const auto& c : cases) {
         OpenGameplay();

@@ -23,12 +23,31 @@ std::vector<std::string> TenClips() {
 
 // Each line is one place where an off-by-one in the table would pick the neighbouring recording.
 TEST(RollingBands, SpeedSelectsItsBand) {
-    struct Case { float speed; int band; };
+    struct Case {
+        float speed;
+        int band;
+    };
     const Case cases[] = {
-        {0.0f, 0},    {39.9f, 0},   {40.0f, 1},   {59.99f, 1},  {60.0f, 2},   {79.9f, 2},
-        {80.0f, 3},   {100.0f, 4},  {119.9f, 4},  {120.0f, 5},  {140.0f, 6},  {160.0f, 7},
-        {179.9f, 7},  {180.0f, 8},  {199.9f, 8},  {200.0f, 9},  {250.0f, 9},  {299.9f, 9},
-        {300.0f, -1}, {1000.0f, -1},
+        {0.0f, 0},
+        {39.9f, 0},
+        {40.0f, 1},
+        {59.99f, 1},
+        {60.0f, 2},
+        {79.9f, 2},
+        {80.0f, 3},
+        {100.0f, 4},
+        {119.9f, 4},
+        {120.0f, 5},
+        {140.0f, 6},
+        {160.0f, 7},
+        {179.9f, 7},
+        {180.0f, 8},
+        {199.9f, 8},
+        {200.0f, 9},
+        {250.0f, 9},
+        {299.9f, 9},
+        {300.0f, -1},
+        {1000.0f, -1},
         {std::numeric_limits<float>::quiet_NaN(), -1},
         {std::numeric_limits<float>::infinity(), -1},
     };
@@ -40,9 +59,14 @@ TEST(RollingBands, ClipChangesOnlyOnABandChange) {
     auto* source = engine::GameObject::Create("Wheels")->AddComponent<engine::AudioSource>();
     const auto clips = TenClips();
 
-    struct Step { float speed; const char* clip; };
+    struct Step {
+        float speed;
+        const char* clip;
+    };
     const Step steps[] = {
-        {0.0f, "rolling_band_0"},   {45.0f, "rolling_band_1"}, {250.0f, "rolling_band_9"},
+        {0.0f, "rolling_band_0"},
+        {45.0f, "rolling_band_1"},
+        {250.0f, "rolling_band_9"},
         {300.0f, "rolling_band_9"},  // beyond every band: the last clip stays
         {std::numeric_limits<float>::quiet_NaN(), "rolling_band_9"},
         {10.0f, "rolling_band_0"},  // a jump straight down lands in the right band

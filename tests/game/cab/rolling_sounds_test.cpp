@@ -74,12 +74,15 @@ TEST(RollingSounds, MixersSwapTheVehiclesOwnWheelSource) {
 TEST(RollingSounds, SpeedToClipOnLocomotiveAndCoach) {
     engine::Runtime runtime;
     HeldTrain train(runtime);
-    struct Case { float kph; const char* clip; };
+    struct Case {
+        float kph;
+        const char* clip;
+    };
     const Case cases[] = {
-        {39.9f, "rolling_band_0"}, {40.0f, "rolling_band_1"}, {-45.0f, "rolling_band_1"},  // reversing
-        {75.0f, "rolling_band_2"}, {130.0f, "rolling_band_5"}, {200.0f, "rolling_band_9"},
+        {39.9f, "rolling_band_0"},  {40.0f, "rolling_band_1"},  {-45.0f, "rolling_band_1"},  // reversing
+        {75.0f, "rolling_band_2"},  {130.0f, "rolling_band_5"}, {200.0f, "rolling_band_9"},
         {320.0f, "rolling_band_9"},  // beyond the table: the last clip stays
-        {10.0f, "rolling_band_0"},  // straight down from the top band
+        {10.0f, "rolling_band_0"},   // straight down from the top band
     };
     for (const Case& c : cases) {
         train.At(c.kph);

@@ -51,15 +51,15 @@ protected:
 };
 
 TEST_F(SignalsTest, EachBoardShowsItsNumberAndTheAspectOfItsLimit) {
-    struct Case { int limit; const char* lamps; const char* pole; };
+    struct Case {
+        int limit;
+        const char* lamps;
+        const char* pole;
+    };
     // In this order, so that 50 comes after a change (the system starts remembering 50).
     const Case cases[] = {
-        {20, "red-lit dark dark", "R--"},
-        {50, "dark yellow-lit dark", "-Y-"},
-        {30, "dark dark green-lit", "--G"},
-        {80, "dark dark green-lit", "--G"},
-        {20, "red-lit dark dark", "R--"},
-        {110, "dark dark green-lit", "--G"},
+        {20, "red-lit dark dark", "R--"},   {50, "dark yellow-lit dark", "-Y-"}, {30, "dark dark green-lit", "--G"},
+        {80, "dark dark green-lit", "--G"}, {20, "red-lit dark dark", "R--"},    {110, "dark dark green-lit", "--G"},
     };
     for (const auto& c : cases) {
         signals->ChangeSpeedLimit(c.limit);
@@ -101,7 +101,10 @@ TEST_F(SignalsTest, TheDisplaysOwnResetsNeitherBroadcastNorMoveTheRememberedLimi
 }
 
 TEST_F(SignalsTest, DisplayLampsLightAtMostOneAndUnknownCodesDarkenAll) {
-    struct Case { int code; const char* lamps; };
+    struct Case {
+        int code;
+        const char* lamps;
+    };
     const Case cases[] = {
         {1, "dark yellow-lit dark"}, {0, "red-lit dark dark"}, {2, "dark dark green-lit"},
         {3, "dark dark dark"},       {-1, "dark dark dark"},
@@ -190,7 +193,10 @@ protected:
 };
 
 TEST_F(SpeedBoardTest, OnlyTheLocomotivesColliderChangesTheLimit) {
-    struct Case { const char* tag; bool changes; };
+    struct Case {
+        const char* tag;
+        bool changes;
+    };
     const Case cases[] = {{"Coach", false}, {"Untagged", false}, {"train", false}, {"Train", true}};
     for (const auto& c : cases) {
         engine::GameObject* vehicle = Vehicle(c.tag);

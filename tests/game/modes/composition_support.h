@@ -20,7 +20,9 @@ namespace composition_test {
 using nlohmann::json;
 
 inline json Coupler(const std::string& id, float z) {
-    return {{"id", id}, {"name", id}, {"position", {0, 0.8, z}},
+    return {{"id", id},
+            {"name", id},
+            {"position", {0, 0.8, z}},
             {"components", json::array({{{"type", "Rigidbody"}, {"isKinematic", true}}})}};
 }
 
@@ -35,7 +37,10 @@ inline json LocomotiveDocument(const std::string& name, const std::string& behav
         component["_backJoint"] = {{"ref", "#back"}, {"component", "Rigidbody"}};
     }
     return {{"root",
-             {{"id", "loco"}, {"name", name}, {"tag", "Train"}, {"components", json::array({component})},
+             {{"id", "loco"},
+              {"name", name},
+              {"tag", "Train"},
+              {"components", json::array({component})},
               {"children", json::array({Coupler("front", halfLength), Coupler("back", -halfLength)})}}}};
 }
 
@@ -44,14 +49,18 @@ inline json WagonDocument(const std::string& name, float halfLength = 11.0f) {
                       {"_frontJoint", {{"ref", "#front"}, {"component", "Rigidbody"}}},
                       {"_backJoint", {{"ref", "#back"}, {"component", "Rigidbody"}}}};
     return {{"root",
-             {{"id", "wagon"}, {"name", name}, {"tag", "Coach"}, {"components", json::array({component})},
+             {{"id", "wagon"},
+              {"name", name},
+              {"tag", "Coach"},
+              {"components", json::array({component})},
               {"children", json::array({Coupler("front", halfLength), Coupler("back", -halfLength)})}}}};
 }
 
 // Scenery that happens to sit in a wagon list: no railway-vehicle behaviour.
 inline json PlainDocument(const std::string& name) {
     return {{"root",
-             {{"id", "plain"}, {"name", name},
+             {{"id", "plain"},
+              {"name", name},
               {"components", json::array({{{"type", "MeshRenderer"}, {"primitive", "Box"}}})}}}};
 }
 

@@ -29,9 +29,9 @@ protected:
         scenery = MakeTemplate(runtime, "templates/test/crate.json", PlainDocument("Crate"));
         noLocomotive =
             MakeTemplate(runtime, "templates/test/shell.json", LocomotiveDocument("Loco Shell", "MeshRenderer"));
-        routes.push_back(train_test::PreparedRoute(
-            "Route 1", {train_test::StraightPiece("P0", {0, 0, 0}, {100, 0, 0}),
-                        train_test::StraightPiece("P1", {100, 0, 0}, {200, 0, 0})}));
+        routes.push_back(
+            train_test::PreparedRoute("Route 1", {train_test::StraightPiece("P0", {0, 0, 0}, {100, 0, 0}),
+                                                  train_test::StraightPiece("P1", {100, 0, 0}, {200, 0, 0})}));
     }
 
     // The passenger-duty form: route `level` of the holder at its custom position.
@@ -78,7 +78,7 @@ TEST_F(Composition, KeepsTheWagonOrderAndLeavesOutWhatIsNoVehicle) {
     EXPECT_EQ(NamesOf(children), (std::vector<std::string>{"Test Loco", "Coach A", "Coach B"}));
     ASSERT_EQ(children.size(), 3u);
     EXPECT_EQ(TargetsOf(train), (std::vector<engine::Transform*>{children[0]->transform(), children[1]->transform(),
-                                                                  children[2]->transform()}));
+                                                                 children[2]->transform()}));
     EXPECT_EQ(train.locomotive, children[0]->GetComponent<SplineBasedLocomotive>());
     // The copies are new objects, not the templates.
     EXPECT_NE(children[0], locomotive);

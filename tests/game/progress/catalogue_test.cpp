@@ -135,10 +135,14 @@ TEST_F(Catalogues, RouteDatabaseReadsEveryJourney) {
 TEST_F(Catalogues, FindRouteTakesTheFirstEntryOfThePair) {
     auto* routes = Load<RouteDatabase>("data/routes.json");
     ASSERT_NE(routes, nullptr);
-    struct Case { int from; int to; std::optional<int> position; };
+    struct Case {
+        int from;
+        int to;
+        std::optional<int> position;
+    };
     const Case cases[] = {
         {1, 2, 0},
-        {2, 1, 1},             // listed again at 3: the lower position wins
+        {2, 1, 1},  // listed again at 3: the lower position wins
         {1, 3, 2},
         {4, 25, 4},            // the last entry is reached
         {3, 1, std::nullopt},  // the pair reversed is another journey
@@ -146,8 +150,7 @@ TEST_F(Catalogues, FindRouteTakesTheFirstEntryOfThePair) {
         {0, 0, std::nullopt},
         {1, 1, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(routes->FindRoute(c.from, c.to), c.position) << c.from << " -> " << c.to;
+    for (const Case& c : cases) EXPECT_EQ(routes->FindRoute(c.from, c.to), c.position) << c.from << " -> " << c.to;
 
     RouteDatabase none;
     EXPECT_EQ(none.FindRoute(1, 2), std::nullopt);
@@ -173,10 +176,12 @@ TEST_F(Catalogues, VehicleItemsAndKindsReadByName) {
 
 // Each line is a mistake an author makes; the error must lead to the file and the field.
 TEST_F(Catalogues, BadContentNamesFileFieldAndFault) {
-    struct Case { const char* file; std::vector<std::string> expected; };
+    struct Case {
+        const char* file;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
-        {"stats_price_text.json",
-         {"TrainstatsProfile._Trainstats[0].price", "expected a whole number, got a string"}},
+        {"stats_price_text.json", {"TrainstatsProfile._Trainstats[0].price", "expected a whole number, got a string"}},
         {"stats_unknown_field.json", {"TrainstatsProfile._Trainstats[1]", "unknown field \"Price\" of TrainStats"}},
         {"coach_description_lines.json",
          {"CoachStatsProfile._Coachstats[0].CoachDescription", "expected a string, got an array"}},
@@ -190,8 +195,7 @@ TEST_F(Catalogues, BadContentNamesFileFieldAndFault) {
         {"picker_unknown_kind.json", {"CataloguePickerFixture.kind", "unknown value \"Wagon\""}},
         {"picker_item_unknown_field.json",
          {"CataloguePickerFixture.items[0]", "unknown field \"Name\" of VehicleItem"}},
-        {"train_missing_template.json",
-         {"TrainProfile.locomotiveTemplate", "missing asset \"templates/none.json\""}},
+        {"train_missing_template.json", {"TrainProfile.locomotiveTemplate", "missing asset \"templates/none.json\""}},
         {"train_template_is_data.json", {"TrainProfile.locomotiveTemplate", "does not point at a GameObject"}},
         {"train_template_as_text.json", {"TrainProfile.wagonsTemplates[1]", "got a string"}},
         {"loco_wagons_field.json", {"LocoProfile", "unknown field \"wagonsTemplates\""}},

@@ -24,9 +24,10 @@ std::optional<Ints> Stored(std::string_view key) {
 // constants under test.
 TEST(ProgressKeys, FreshInstallReadsEveryDefaultAndStoresNothing) {
     platform::ScopedTestStores stores;
-    const std::pair<const char*, int> prefs[] = {{"cash", 0},  {"gems", 10},         {"gamemode", 0},
-                                                 {"zone", 0},  {"level", 0},         {"train", 0},
-                                                 {"customlocomotive", 0}, {"customcoach", 0}, {"customindex", 0}};
+    const std::pair<const char*, int> prefs[] = {
+        {"cash", 0},       {"gems", 10}, {"gamemode", 0},         {"zone", 0},
+        {"level", 0},      {"train", 0}, {"customlocomotive", 0}, {"customcoach", 0},
+        {"customindex", 0}};
     ASSERT_EQ(progress::keys::AllPrefKeys.size(), std::size(prefs));
     for (const auto& [name, value] : prefs) {
         const progress::PrefKey* key = progress::FindPrefKey(name);
@@ -70,8 +71,8 @@ TEST(UnlockArrays, OldArraysGrowAndLongEnoughOnesStayAsTheyAre) {
          Ints{1, 0, 0, 0, 0, 0, 0, 0, 1}},
         {"10 locomotives untouched", progress::keys::TrainData, Ints{1, 0, 0, 0, 0, 0, 0, 0, 0, 1},
          Ints{1, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-        {"11 coach sets grow to 12 with set 11 open", progress::keys::CoachData,
-         Ints{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, Ints{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {"11 coach sets grow to 12 with set 11 open", progress::keys::CoachData, Ints{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+         Ints{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
         {"12 coach sets keep a closed set 11", progress::keys::CoachData, Ints{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          Ints{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"13 coach sets untouched", progress::keys::CoachData, Ints(13, 1), Ints(13, 1)},
@@ -111,8 +112,7 @@ TEST(LevelUnlock, PassengerDutyWinOpensTheNextLevelOfTheZoneAndPays) {
     };
     const Case cases[] = {
         {"first win in the central zone", 1, std::nullopt, 0, 1, Ints{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"a middle southern level", 0, std::nullopt, 4, 5,
-         Ints{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a middle southern level", 0, std::nullopt, 4, 5, Ints{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"last southern level", 0, std::nullopt, 17, 18, std::nullopt},
         {"last central level", 1, std::nullopt, 9, 10, std::nullopt},
         {"last northern level", 2, std::nullopt, 18, 19, std::nullopt},
@@ -163,10 +163,16 @@ TEST(LevelButtons, InteractableExactlyWhereTheElementIsOne) {
         std::optional<std::vector<bool>> states;
     };
     const Case cases[] = {
-        {0, std::nullopt, std::vector<bool>{true, false, false, false, false, false, false, false, false,
-                                            false, false, false, false, false, false, false, false, false}},
+        {0, std::nullopt,
+         std::vector<bool>{true, false, false, false, false, false, false, false, false, false, false, false, false,
+                           false, false, false, false, false}},
         {1, Ints{1, 1, 2, -1, 0, 1}, std::vector<bool>{true, true, false, false, false, true}},
-        {2, std::nullopt, [] { std::vector<bool> v(19, false); v[0] = true; return v; }()},
+        {2, std::nullopt,
+         [] {
+             std::vector<bool> v(19, false);
+             v[0] = true;
+             return v;
+         }()},
         {3, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {

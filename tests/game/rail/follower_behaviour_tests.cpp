@@ -172,9 +172,7 @@ TEST(SplineFollower, ConvertsItsSpeedToMetresPerSecond) {
 
 TEST(SplineFollower, StartPositionStandsOnASampleOfTheFirstPiece) {
     engine::Runtime runtime;
-    const struct {
-        float percent, z;
-    } cases[] = {{100.0f, 10.0f}, {0.0f, 0.0f}, {55.0f, 5.0f}, {250.0f, 10.0f}};
+    const struct { float percent, z; } cases[] = {{100.0f, 10.0f}, {0.0f, 0.0f}, {55.0f, 5.0f}, {250.0f, 10.0f}};
     for (const auto& c : cases) {
         HookFollower* f = MakeFollower({10.0f, 10.0f}, 4.0f, c.percent);
         f->MoveToStartPosition();

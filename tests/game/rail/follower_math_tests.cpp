@@ -57,10 +57,14 @@ struct Follower {
 };
 
 TEST(SplineFollower, ConvertsItsSpeedToMetresPerSecond) {
-    struct Case { float speed; SplineFollowerSpeedUnit unit; float expected; };
+    struct Case {
+        float speed;
+        SplineFollowerSpeedUnit unit;
+        float expected;
+    };
     const Case cases[] = {
-        {10.0f, SplineFollowerSpeedUnit::ms, 10.0f},   {36.0f, SplineFollowerSpeedUnit::kph, 10.0f},
-        {22.37f, SplineFollowerSpeedUnit::mph, 10.0f}, {19.44f, SplineFollowerSpeedUnit::kn, 10.0f},
+        {10.0f, SplineFollowerSpeedUnit::ms, 10.0f},    {36.0f, SplineFollowerSpeedUnit::kph, 10.0f},
+        {22.37f, SplineFollowerSpeedUnit::mph, 10.0f},  {19.44f, SplineFollowerSpeedUnit::kn, 10.0f},
         {-36.0f, SplineFollowerSpeedUnit::kph, -10.0f}, {10.0f, static_cast<SplineFollowerSpeedUnit>(7), 0.0f},
     };
     for (const Case& c : cases) {
@@ -98,8 +102,15 @@ TEST(SplineFollower, StandsStillAtSpeedZero) {
 
 TEST(SplineFollower, CarriesTheOvershootOntoTheNextPiece) {
     struct Case {
-        std::vector<float> lengths; int piece; float progress; float speed; float deltaTime;
-        int expectedPiece; float expectedProgress; float expectedZ; const char* what;
+        std::vector<float> lengths;
+        int piece;
+        float progress;
+        float speed;
+        float deltaTime;
+        int expectedPiece;
+        float expectedProgress;
+        float expectedZ;
+        const char* what;
     };
     const Case cases[] = {
         {{10, 20}, 0, 0.95f, 2.0f, 0.5f, 1, 0.025f, 10.5f, "forward onto a longer piece"},
@@ -124,8 +135,14 @@ TEST(SplineFollower, CarriesTheOvershootOntoTheNextPiece) {
 TEST(SplineFollower, EndOfTheChainByBehaviour) {
     using B = SplineFollowerBehaviour;
     struct Case {
-        B behaviour; float speed; int piece; float progress;
-        int expectedPiece; float expectedZ; float nextFrameZ; int stops, loops, turns;
+        B behaviour;
+        float speed;
+        int piece;
+        float progress;
+        int expectedPiece;
+        float expectedZ;
+        float nextFrameZ;
+        int stops, loops, turns;
     };
     const Case cases[] = {
         // Two 10 m pieces; a frame of 0.1 s at 5 m/s runs 0.5 m, 0.05 of a piece.
@@ -137,7 +154,8 @@ TEST(SplineFollower, EndOfTheChainByBehaviour) {
         {B::BackAndForward, -5.0f, 0, 0.02f, 0, 0.0f, 0.5f, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        const std::string what = std::to_string(static_cast<int>(c.behaviour)) + (c.speed > 0 ? " forward" : " backward");
+        const std::string what =
+            std::to_string(static_cast<int>(c.behaviour)) + (c.speed > 0 ? " forward" : " backward");
         Follower follower({10.0f, 10.0f});
         follower.Start(c.speed, c.behaviour);
         follower.PutAt(c.piece, c.progress);
@@ -186,7 +204,8 @@ TEST(SplineFollower, RunsOverPiecesOfOneStep) {
         follower.Start(1.0f);
         for (int frame = 1; frame * 0.1f < 3.0f * length - 0.05f; ++frame) {
             follower.Step(0.1f);
-            ASSERT_NEAR(follower.Z(), 0.1f * static_cast<float>(frame), 1e-4f) << length << " m pieces, frame " << frame;
+            ASSERT_NEAR(follower.Z(), 0.1f * static_cast<float>(frame), 1e-4f)
+                << length << " m pieces, frame " << frame;
         }
         EXPECT_EQ(follower.state._currentSplineIndex, 2);
     }
@@ -209,9 +228,14 @@ TEST(SplineFollower, ReversingKeepsThePose) {
 }
 
 TEST(SplineFollower, PausesAtPieceEnds) {
-    struct Case { SplineFollowerStops stops; float progress; int pausedFrames; };
-    for (const Case& c : {Case{SplineFollowerStops::EachSpline, 0.98f, 4}, Case{SplineFollowerStops::LastSpline, 0.98f, 0},
-                          Case{SplineFollowerStops::Disabled, 0.98f, 0}, Case{SplineFollowerStops::LastSpline, 1.98f, 4}}) {
+    struct Case {
+        SplineFollowerStops stops;
+        float progress;
+        int pausedFrames;
+    };
+    for (const Case& c :
+         {Case{SplineFollowerStops::EachSpline, 0.98f, 4}, Case{SplineFollowerStops::LastSpline, 0.98f, 0},
+          Case{SplineFollowerStops::Disabled, 0.98f, 0}, Case{SplineFollowerStops::LastSpline, 1.98f, 4}}) {
         Follower follower({10.0f, 10.0f});
         follower.settings.cycleEndStops = c.stops;
         follower.settings.cycleStopTime = -2.0f;  // taken as 2 s
@@ -235,7 +259,10 @@ TEST(SplineFollower, CrossesAPieceWithoutLength) {
     for (float speed : {5.0f, -5.0f}) {
         Follower follower({10.0f, 0.0f, 10.0f});
         follower.Start(speed);
-        if (speed > 0) follower.PutAt(0, 0.98f); else follower.PutAt(2, 0.02f);
+        if (speed > 0)
+            follower.PutAt(0, 0.98f);
+        else
+            follower.PutAt(2, 0.02f);
         std::vector<int> pieces;
         for (int frame = 0; frame < 4; ++frame) {
             follower.Step(0.1f);
@@ -250,10 +277,13 @@ TEST(SplineFollower, CrossesAPieceWithoutLength) {
 
 TEST(SplineFollower, StartPositionStandsOnASamplePoint) {
     Follower follower({10.5f});  // 11 samples, 1.05 m apart
-    struct Case { float percent; int index; };
+    struct Case {
+        float percent;
+        int index;
+    };
     // 20 and 70 percent are exact in decimal but not in binary: they must not round down a step.
-    for (const Case& c : {Case{0, 0}, Case{20, 2}, Case{33, 3}, Case{50, 5}, Case{70, 7}, Case{100, 10}, Case{150, 10},
-                          Case{-10, 0}}) {
+    for (const Case& c :
+         {Case{0, 0}, Case{20, 2}, Case{33, 3}, Case{50, 5}, Case{70, 7}, Case{100, 10}, Case{150, 10}, Case{-10, 0}}) {
         follower.settings.customStartPosition = c.percent;
         rail::MasterPlacement placement;
         const std::optional<rail::Pose> pose =
@@ -283,7 +313,14 @@ TEST(LinkedSplineFollower, OffsetsAddHalfLengths) {
 // stepped without moving, so that its point indices are those its own step works out.
 TEST(LinkedSplineFollower, TrailsTheMastersExactPlace) {
     using L = LinkedFollowerBehaviour;
-    struct Case { float masterZ; float speed; float offset; L behaviour; float expectedZ; bool overflown; };
+    struct Case {
+        float masterZ;
+        float speed;
+        float offset;
+        L behaviour;
+        float expectedZ;
+        bool overflown;
+    };
     const Case cases[] = {
         {15.3f, 1.0f, 3.0f, L::Wrap, 12.3f, false},     {15.3f, -1.0f, 3.0f, L::Wrap, 12.3f, false},
         {12.5f, 1.0f, 5.0f, L::Wrap, 7.5f, false},      {12.5f, -1.0f, 5.0f, L::Wrap, 7.5f, false},
@@ -304,7 +341,8 @@ TEST(LinkedSplineFollower, TrailsTheMastersExactPlace) {
         ASSERT_NEAR(master.Z(), c.masterZ, 1e-4f) << what;
         rail::LinkedFollowerState wagon;
         wagon._followerBehaviour = c.behaviour;
-        const std::optional<rail::Pose> pose = rail::FollowMaster(wagon, master.Placement(), master.route.pieces, c.offset);
+        const std::optional<rail::Pose> pose =
+            rail::FollowMaster(wagon, master.Placement(), master.route.pieces, c.offset);
         ASSERT_TRUE(pose) << what;
         EXPECT_NEAR(pose->position.z, c.expectedZ, 1e-4f) << what;
         EXPECT_EQ(wagon.HasOverflown(), c.overflown) << what;
@@ -332,9 +370,9 @@ TEST(LinkedSplineFollower, TrailsAlongCurvesAcrossPieces) {
         ASSERT_LT(glm::length(master._currentPosition - expectedMaster), 1e-4f);
 
         rail::LinkedFollowerState wagon;
-        const std::optional<rail::Pose> pose =
-            rail::FollowMaster(wagon, rail::PlacementOf(settings, master, master._currentPosition, master._currentRotation),
-                               route.pieces, 7.25f);
+        const std::optional<rail::Pose> pose = rail::FollowMaster(
+            wagon, rail::PlacementOf(settings, master, master._currentPosition, master._currentRotation), route.pieces,
+            7.25f);
         ASSERT_TRUE(pose);
         // 7.25 steps back from 3.4 on the second piece is 3.85 steps before the end of the first.
         EXPECT_EQ(wagon._currentSplineIndex, 0);

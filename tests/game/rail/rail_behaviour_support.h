@@ -39,8 +39,8 @@ inline Spline* MakeQuarterCircle(const std::string& name, float radius) {
     auto* object = engine::GameObject::Create(name);
     auto* piece = object->AddComponent<Spline>();
     const float h = 0.5522847f * radius;
-    piece->SetControlPoints({glm::vec3(radius, 0, 0), glm::vec3(radius, 0, h), glm::vec3(h, 0, radius),
-                             glm::vec3(0, 0, radius)});
+    piece->SetControlPoints(
+        {glm::vec3(radius, 0, 0), glm::vec3(radius, 0, h), glm::vec3(h, 0, radius), glm::vec3(0, 0, radius)});
     return piece;
 }
 

@@ -128,7 +128,8 @@ TEST(RouteHolder, AppliesARouteByIndexAtAStartPosition) {
 TEST(RouteHolder, AppliesAGivenRouteOnlyWithPieces) {
     engine::Runtime runtime;
     RecordingLocomotive locomotive;
-    EXPECT_FALSE(RouteHolder::ApplyRoute(Route("tempRoute"), &locomotive, true, RouteHolder::kTrafficPositionAlongRails));
+    EXPECT_FALSE(
+        RouteHolder::ApplyRoute(Route("tempRoute"), &locomotive, true, RouteHolder::kTrafficPositionAlongRails));
     EXPECT_TRUE(locomotive.assignments.empty());
     const Route route = RouteOf("Traffic", {MakeStraightPiece("p", glm::vec3(0.0f), glm::vec3(0, 0, 5))});
     EXPECT_TRUE(RouteHolder::ApplyRoute(route, &locomotive, true, RouteHolder::kTrafficPositionAlongRails));

@@ -133,8 +133,8 @@ TEST(VehicleTemplates, AComposedSampleTrainStandsCouplerToCouplerAndRunsWithoutC
 // runs it: the scene holds behaviours of every part of the game, so the game itself runs it.
 struct RunOutput {
     int status = -1;
-    std::vector<std::string> lines;   // standard output: the information lines
-    std::string errors;               // standard error: the error lines
+    std::vector<std::string> lines;  // standard output: the information lines
+    std::string errors;              // standard error: the error lines
 };
 
 RunOutput RunGame(const std::string& arguments) {

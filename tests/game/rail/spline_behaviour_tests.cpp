@@ -1,8 +1,8 @@
 #include <cmath>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
@@ -131,8 +131,10 @@ TEST(Spline, DegeneratePiecesGiveFiniteSamples) {
     } cases[] = {
         {"coincident points", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, 1.0f, 0.0f},
         {"shorter than the spacing", {{0, 0, 0}, {0, 0, 0.1f}, {0, 0, 0.2f}, {0, 0, 0.3f}}, 1.0f, 0.3f},
-        {"zero-length curve inside", {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 3}, {0, 0, 3}, {0, 0, 3}},
-         1.0f, 3.0f},
+        {"zero-length curve inside",
+         {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 3}, {0, 0, 3}, {0, 0, 3}},
+         1.0f,
+         3.0f},
         {"zero spacing", {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}}, 0.0f, 3.0f},
     };
     for (const auto& c : cases) {
@@ -201,7 +203,8 @@ TEST(Spline, FollowTerrainDropsSamplesOntoTheGround) {
 
         engine::GameObject* box = nullptr;
         if (c.obstacle != Obstacle::None) {
-            box = engine::GameObject::Create("box", c.obstacle == Obstacle::ChildOfPiece ? piece->transform() : nullptr);
+            box =
+                engine::GameObject::Create("box", c.obstacle == Obstacle::ChildOfPiece ? piece->transform() : nullptr);
             box->transform()->SetPosition(glm::vec3(0.0f, -1.25f, 5.0f));  // top at y = -1
             auto* collider = box->AddComponent<engine::BoxCollider>();
             collider->size = glm::vec3(4.0f, 0.5f, 4.0f);

@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <gtest/gtest.h>
 
 #include "game/rail/Bezier.h"
 #include "game/rail/spline_math.h"
@@ -29,9 +29,12 @@ std::vector<float> Zs(const std::vector<OrientedPoint>& samples) {
 }
 
 TEST(Bezier, ClampsTheParameterAndHitsTheEndNodesExactly) {
-    const glm::vec3 p0(10000.1f, 2.0f, -7000.3f), p1(10030.0f, 2.0f, -7000.0f),
-        p2(10060.0f, 5.0f, -6990.0f), p3(10090.7f, 5.0f, -6970.9f);
-    struct Case { float t; glm::vec3 expected; };
+    const glm::vec3 p0(10000.1f, 2.0f, -7000.3f), p1(10030.0f, 2.0f, -7000.0f), p2(10060.0f, 5.0f, -6990.0f),
+        p3(10090.7f, 5.0f, -6970.9f);
+    struct Case {
+        float t;
+        glm::vec3 expected;
+    };
     const Case cases[] = {
         {-1.0f, p0}, {0.0f, p0}, {1.0f, p3}, {2.5f, p3}, {std::numeric_limits<float>::quiet_NaN(), p0},
     };
@@ -39,11 +42,13 @@ TEST(Bezier, ClampsTheParameterAndHitsTheEndNodesExactly) {
         EXPECT_EQ(Bezier::GetPoint(p0, p1, p2, p3, c.t), c.expected) << "t " << c.t;
     }
     // Mid-way the Bernstein weights are 1/8, 3/8, 3/8, 1/8.
-    const glm::vec3 mid = Bezier::GetPoint(glm::vec3(0), glm::vec3(0, 0, 8), glm::vec3(8, 0, 8), glm::vec3(8, 8, 8), 0.5f);
+    const glm::vec3 mid =
+        Bezier::GetPoint(glm::vec3(0), glm::vec3(0, 0, 8), glm::vec3(8, 0, 8), glm::vec3(8, 8, 8), 0.5f);
     EXPECT_NEAR(mid.x, 4.0f, 1e-6f);
     EXPECT_NEAR(mid.y, 1.0f, 1e-6f);
     EXPECT_NEAR(mid.z, 7.0f, 1e-6f);
-    const glm::vec3 slope = Bezier::GetFirstDerivative(glm::vec3(0), glm::vec3(0, 0, 8), glm::vec3(8, 0, 8), glm::vec3(8, 8, 8), 0.5f);
+    const glm::vec3 slope =
+        Bezier::GetFirstDerivative(glm::vec3(0), glm::vec3(0, 0, 8), glm::vec3(8, 0, 8), glm::vec3(8, 8, 8), 0.5f);
     // 0.75 (p1 - p0) + 1.5 (p2 - p1) + 0.75 (p3 - p2)
     EXPECT_NEAR(slope.x, 12.0f, 1e-5f);
     EXPECT_NEAR(slope.y, 6.0f, 1e-5f);
@@ -78,7 +83,12 @@ TEST(Spline, StraightPieceOfTenAndAHalfMetresEvensOutItsLastSixGaps) {
 }
 
 TEST(Spline, SamplingEvensOutTheLastGaps) {
-    struct Case { float length; float spacing; std::vector<float> expected; const char* why; };
+    struct Case {
+        float length;
+        float spacing;
+        std::vector<float> expected;
+        const char* why;
+    };
     const Case cases[] = {
         {10.05f, 1.0f, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10.05f}, "last sample within a tenth of the end: replaced"},
         {10.5f, 2.0f, {0, 1.75f, 3.5f, 5.25f, 7, 8.75f, 10.5f}, "(0.5 + 5 x 2) / 6 per gap"},
@@ -92,7 +102,8 @@ TEST(Spline, SamplingEvensOutTheLastGaps) {
         const TestPiece piece = Straight(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, c.length));
         const std::vector<float> zs = Zs(rail::SampleLocal(piece.Shape(), c.spacing, 10.0f));
         ASSERT_EQ(zs.size(), c.expected.size()) << c.why;
-        for (std::size_t k = 0; k < zs.size(); ++k) EXPECT_NEAR(zs[k], c.expected[k], 1e-5f) << c.why << ", sample " << k;
+        for (std::size_t k = 0; k < zs.size(); ++k)
+            EXPECT_NEAR(zs[k], c.expected[k], 1e-5f) << c.why << ", sample " << k;
         EXPECT_EQ(zs.back(), c.length) << c.why;
     }
 }
@@ -169,14 +180,20 @@ TEST(Spline, FarFromTheOriginSamplesAsPreciselyAsAtIt) {
 TEST(Spline, DegenerateCurvesGiveFiniteSamples) {
     const glm::vec3 p(3.0f, 1.0f, 2.0f);
     TestPiece chain = Straight(glm::vec3(0.0f), glm::vec3(10.0f, 0.0f, 0.0f));
-    chain.Append(glm::vec3(10.0f, 0.0f, 0.0f), glm::vec3(10.0f, 0.0f, 0.0f), glm::vec3(10.0f, 0.0f, 0.0f));  // no length
-    chain.Append(glm::vec3(10.0f, 0.0f, 0.0f), glm::vec3(20.0f, 0.0f, 0.0f), glm::vec3(20.0f, 0.0f, 0.0f));  // handles on nodes
+    chain.Append(glm::vec3(10.0f, 0.0f, 0.0f), glm::vec3(10.0f, 0.0f, 0.0f),
+                 glm::vec3(10.0f, 0.0f, 0.0f));  // no length
+    chain.Append(glm::vec3(10.0f, 0.0f, 0.0f), glm::vec3(20.0f, 0.0f, 0.0f),
+                 glm::vec3(20.0f, 0.0f, 0.0f));  // handles on nodes
     TestPiece zero_normals = Straight(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 5.0f));
     zero_normals.normals.assign(2, glm::vec3(0.0f));
     TestPiece vertical = Straight(glm::vec3(0.0f), glm::vec3(0.0f, 5.0f, 0.0f));  // forward along the normal
     TestPiece opposite = Straight(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 5.0f));
     opposite.rotations = {kNoRotation, kNoRotation, -kNoRotation, -kNoRotation};  // same rotation, other sign
-    struct Case { const char* what; TestPiece piece; std::size_t expectedCount; };
+    struct Case {
+        const char* what;
+        TestPiece piece;
+        std::size_t expectedCount;
+    };
     const Case cases[] = {
         {"all control points on one spot", Straight(p, p), 2},
         {"a zero-length curve between two straights, handles on the nodes", chain, 21},
@@ -221,8 +238,8 @@ TEST(Spline, ControlRotationsTiltTheSamples) {
 TEST(Spline, SamplesAreMadeInLocalSpaceAndCarriedToTheWorld) {
     TestPiece piece = Straight(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 10.0f));
     const glm::quat turn = glm::angleAxis(kPi / 2.0f, glm::vec3(0, 1, 0));  // local +Z to world +X
-    const glm::mat4 matrix = glm::translate(glm::mat4(1.0f), glm::vec3(5.0f, 0.0f, 0.0f)) *
-                             glm::mat4_cast(turn) * glm::scale(glm::mat4(1.0f), glm::vec3(2.0f));
+    const glm::mat4 matrix = glm::translate(glm::mat4(1.0f), glm::vec3(5.0f, 0.0f, 0.0f)) * glm::mat4_cast(turn) *
+                             glm::scale(glm::mat4(1.0f), glm::vec3(2.0f));
     piece.frame = rail::PieceFrame::FromMatrix(matrix, turn);
     const std::vector<OrientedPoint> samples = rail::CalculateOrientedPoints(piece.Shape(), 1.0f, 10.0f);
     ASSERT_EQ(samples.size(), 11u);  // spacing counts in local units
@@ -242,9 +259,13 @@ TEST(Spline, ChainParameterPicksTheCurve) {
     TestPiece piece = Straight(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 9.0f));
     piece.Append(glm::vec3(0, 0, 12), glm::vec3(0, 0, 15), glm::vec3(0, 0, 18));
     const int count = piece.Shape().ControlPointCount();
-    struct Case { float t; int firstPoint; float z; };
+    struct Case {
+        float t;
+        int firstPoint;
+        float z;
+    };
     const Case cases[] = {
-        {-1.0f, 0, 0.0f}, {0.0f, 0, 0.0f}, {0.25f, 0, 4.5f}, {0.49f, 0, 8.82f},
+        {-1.0f, 0, 0.0f}, {0.0f, 0, 0.0f},   {0.25f, 0, 4.5f}, {0.49f, 0, 8.82f},
         {0.5f, 3, 9.0f},  {0.75f, 3, 13.5f}, {1.0f, 3, 18.0f}, {7.0f, 3, 18.0f},
     };
     for (const Case& c : cases) {
@@ -283,7 +304,10 @@ TEST(Spline, DefaultChainAndNormalRepair) {
     EXPECT_EQ(chain.normals, std::vector<glm::vec3>(2, glm::vec3(0, 1, 0)));
     EXPECT_FALSE(chain.loop);
 
-    struct Case { std::size_t normals, modes; bool rebuild; };
+    struct Case {
+        std::size_t normals, modes;
+        bool rebuild;
+    };
     for (const Case& c : {Case{0, 0, true}, Case{0, 2, true}, Case{1, 2, true}, Case{3, 2, true}, Case{2, 2, false}}) {
         EXPECT_EQ(rail::NormalsNeedRebuild(c.normals, c.modes), c.rebuild) << c.normals << " for " << c.modes;
     }
@@ -292,7 +316,12 @@ TEST(Spline, DefaultChainAndNormalRepair) {
 
 TEST(Spline, PoseChangeNeedsARealMove) {
     const glm::vec3 p(1.0f, 0.0f, 1.0f);
-    struct Case { glm::vec3 position; glm::quat rotation; bool changed; const char* what; };
+    struct Case {
+        glm::vec3 position;
+        glm::quat rotation;
+        bool changed;
+        const char* what;
+    };
     const Case cases[] = {
         {p, kNoRotation, false, "unchanged"},
         {p + glm::vec3(5e-6f, 0, 0), kNoRotation, false, "squared distance below 1e-10"},
@@ -300,15 +329,18 @@ TEST(Spline, PoseChangeNeedsARealMove) {
         {p, -kNoRotation, false, "same rotation, other sign"},
         {p, glm::angleAxis(0.01f, glm::vec3(0, 1, 0)), true, "turned"},
     };
-    for (const Case& c : cases) EXPECT_EQ(rail::PoseChanged(p, kNoRotation, c.position, c.rotation), c.changed) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(rail::PoseChanged(p, kNoRotation, c.position, c.rotation), c.changed) << c.what;
 }
 
 TEST(Spline, FollowerSpacingFitsWholeSteps) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case { float length, spacing; };
-    for (const Case& c : {Case{40.0f, 1.0f}, Case{12.5f, 12.5f / 12.0f}, Case{1.5f, 1.5f}, Case{0.5f, 0.5f},
-                          Case{0.0f, 1.0f}, Case{-3.0f, 1.0f}, Case{nan, 1.0f},
-                          Case{std::numeric_limits<float>::infinity(), 1.0f}}) {
+    struct Case {
+        float length, spacing;
+    };
+    for (const Case& c :
+         {Case{40.0f, 1.0f}, Case{12.5f, 12.5f / 12.0f}, Case{1.5f, 1.5f}, Case{0.5f, 0.5f}, Case{0.0f, 1.0f},
+          Case{-3.0f, 1.0f}, Case{nan, 1.0f}, Case{std::numeric_limits<float>::infinity(), 1.0f}}) {
         EXPECT_EQ(rail::FollowerSpacing(c.length), c.spacing) << "length " << c.length;
     }
     // A piece shorter than a unit is followed as one step from node to node.
@@ -348,7 +380,10 @@ TEST(Spline, TerrainDropFollowsTheGround) {
 }
 
 TEST(Rotations, LookRotationPointsForwardWithUpAsHint) {
-    struct Case { glm::vec3 forward, up; const char* what; };
+    struct Case {
+        glm::vec3 forward, up;
+        const char* what;
+    };
     const Case cases[] = {
         {{0, 0, 1}, {0, 1, 0}, "straight ahead"},
         {{1, 0, 0}, {0, 1, 0}, "to the right"},

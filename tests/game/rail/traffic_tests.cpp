@@ -44,7 +44,8 @@ protected:
         engine::Random::InitState(7);
         locomotive = MakeTemplate(runtime, "templates/test/ai_loco.json", TrafficLocomotive("Traffic Loco"));
         wagon = MakeTemplate(runtime, "templates/test/wagon.json", WagonDocument("Box Wagon"));
-        for (int i = 0; i < 6; ++i) profiles.push_back(MakeProfile("Traffic " + std::to_string(i), locomotive, {wagon}));
+        for (int i = 0; i < 6; ++i)
+            profiles.push_back(MakeProfile("Traffic " + std::to_string(i), locomotive, {wagon}));
 
         carrierPieces = {Pieces("C0_", 5), Pieces("C1_", 4), Pieces("C2_", 1)};
         std::vector<Route> carrier;
@@ -63,8 +64,8 @@ protected:
         std::vector<Spline*> pieces;
         const float row = 100.0f * static_cast<float>(rows++);
         for (int i = 0; i < count; ++i)
-            pieces.push_back(train_test::StraightPiece(prefix + std::to_string(i), {60.0f * i, 0, row},
-                                                       {60.0f * (i + 1), 0, row}));
+            pieces.push_back(
+                train_test::StraightPiece(prefix + std::to_string(i), {60.0f * i, 0, row}, {60.0f * (i + 1), 0, row}));
         return pieces;
     }
     static Route RouteOf(const std::string& name, const std::vector<Spline*>& pieces) {
@@ -248,8 +249,8 @@ TEST_F(Traffic, FewerProfilesThanDrawnAreReportedAndDrawnFrom) {
     manager->SetTrainsets({profiles.back().get()});
     engine::LogRecorder log;
     manager->SpwanCarrierTraffic(0);
-    EXPECT_TRUE(log.Contains(
-        "TrafficManager: 1 train profiles where 6 are drawn from; traffic is drawn from those there are"));
+    EXPECT_TRUE(
+        log.Contains("TrafficManager: 1 train profiles where 6 are drawn from; traffic is drawn from those there are"));
     ASSERT_TRUE(manager->locomotiveInstance1() && manager->locomotiveInstance2());
     EXPECT_EQ(manager->locomotiveInstance1()->name, "Only One");
     EXPECT_EQ(manager->locomotiveInstance2()->name, "Only One");
@@ -266,8 +267,9 @@ TEST_F(Traffic, AProfileWhoseLocomotiveCannotDriveItselfIsAnErrorNotACrash) {
     engine::LogRecorder log;
     GameObject* train = manager->ConvertToTrainTemplate(wrong.get(), manager->Routes()[0]);
     ASSERT_NE(train, nullptr);
-    EXPECT_TRUE(log.ContainsSubstring("TrafficManager: train 'Player Set': the locomotive template 'Player' "
-                                      "carries no AiSplinebasedLocomotive"));
+    EXPECT_TRUE(
+        log.ContainsSubstring("TrafficManager: train 'Player Set': the locomotive template 'Player' "
+                              "carries no AiSplinebasedLocomotive"));
     EXPECT_EQ(manager->ConvertToTrainTemplate(nullptr, manager->Routes()[0]), nullptr);
     EXPECT_TRUE(log.Contains("TrafficManager: the train profile is missing"));
 }
@@ -396,7 +398,8 @@ TEST(AiTrainSkinManager, ShowsOneLookAndKeepsItsLookForOneItLacks) {
 // The shipped traffic profiles: six of them, each a train whose locomotive drives itself.
 TEST_F(Traffic, EveryShippedProfileComposesASelfDrivingTrain) {
     engine::LoadResult result;
-    const std::vector<engine::DataAsset*> shipped = runtime.assets().LoadAllData("data/traffic", "TrainProfile", result);
+    const std::vector<engine::DataAsset*> shipped =
+        runtime.assets().LoadAllData("data/traffic", "TrainProfile", result);
     ASSERT_TRUE(result.ok()) << result.error;
     ASSERT_EQ(shipped.size(), static_cast<std::size_t>(TrafficManager::kTrainProfilesDrawn));
 

@@ -31,7 +31,8 @@ TEST(TrainAudioUpdate, EnginePitchFollowsTheSpeedUpToOneHundred) {
     engine::Runtime runtime;
     Sources s;
     TrainAudio audio = s.Audio();
-    const std::pair<float, float> cases[] = {{0.0f, 0.7f}, {50.0f, 0.85f}, {-50.0f, 0.85f}, {100.0f, 1.0f}, {160.0f, 1.0f}};
+    const std::pair<float, float> cases[] = {
+        {0.0f, 0.7f}, {50.0f, 0.85f}, {-50.0f, 0.85f}, {100.0f, 1.0f}, {160.0f, 1.0f}};
     for (const auto& [speed, pitch] : cases) {
         audio.UpdateSFX(speed, 0.0f, true, true);
         EXPECT_NEAR(s.engineSource->pitch, pitch, 1e-5f) << "speed " << speed;

@@ -37,8 +37,7 @@ inline Spline* StraightPiece(const std::string& name, const glm::vec3& from, con
 
 // A quarter circle (or less) about `centre` in the horizontal plane, counter-clockwise seen from
 // above for a positive sweep; angles in radians from +X toward +Z.
-inline Spline* ArcPiece(const std::string& name, const glm::vec3& centre, float radius, float fromAngle,
-                        float sweep) {
+inline Spline* ArcPiece(const std::string& name, const glm::vec3& centre, float radius, float fromAngle, float sweep) {
     const float handle = 4.0f / 3.0f * std::tan(sweep / 4.0f) * radius;
     auto at = [&](float a) { return centre + radius * glm::vec3(std::cos(a), 0.0f, std::sin(a)); };
     auto tangent = [&](float a) { return glm::vec3(-std::sin(a), 0.0f, std::cos(a)); };

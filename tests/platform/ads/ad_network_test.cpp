@@ -298,7 +298,10 @@ TEST_F(AdNetworkTest, ShowRaisesItsEventsInOrderForEachViewer) {
         {AdKind::Interstitial, ViewerAction::CloseBeforeReward, false, {"opened", "impression", "paid", "closed"}},
         {AdKind::Rewarded, ViewerAction::FailToShow, false, {"failed"}},
         {AdKind::Interstitial, ViewerAction::FailToShow, false, {"failed"}},
-        {AdKind::Rewarded, ViewerAction::WatchToEnd, true, {"opened", "impression", "paid", "clicked", "reward", "closed"}},
+        {AdKind::Rewarded,
+         ViewerAction::WatchToEnd,
+         true,
+         {"opened", "impression", "paid", "clicked", "reward", "closed"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} {}{}", c.kind, ToString(c.viewer), c.clicks ? " clicking" : ""));
@@ -335,9 +338,9 @@ TEST_F(AdNetworkTest, ViewersActAtTheirTimes) {
         bool rewarded;
     };
     const Case cases[] = {
-        {ViewerAction::WatchToEnd, 1.0f, 1 + 20, true},        // 5 s countdown
-        {ViewerAction::CloseBeforeReward, 2.0f, 1 + 8, false},  // closed at 2 s
-        {ViewerAction::CloseBeforeReward, 9.0f, 1 + 20, false}, // never later than the end, still no reward
+        {ViewerAction::WatchToEnd, 1.0f, 1 + 20, true},          // 5 s countdown
+        {ViewerAction::CloseBeforeReward, 2.0f, 1 + 8, false},   // closed at 2 s
+        {ViewerAction::CloseBeforeReward, 9.0f, 1 + 20, false},  // never later than the end, still no reward
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} after {}", ToString(c.viewer), c.closeAfter));
@@ -438,8 +441,7 @@ TEST_F(AdNetworkTest, PaidCarriesSixtyFourBitMicros) {
     ASSERT_EQ(recorder.paid.size(), 1u);
     EXPECT_EQ(recorder.paid[0].valueMicros, 5'000'000'123);
     EXPECT_EQ(recorder.paid[0].precision, AdValuePrecision::Precise);
-    EXPECT_EQ(fmt::format("Interstitial ad paid {0} {1}.", recorder.paid[0].valueMicros,
-                          recorder.paid[0].currencyCode),
+    EXPECT_EQ(fmt::format("Interstitial ad paid {0} {1}.", recorder.paid[0].valueMicros, recorder.paid[0].currencyCode),
               "Interstitial ad paid 5000000123 EUR.");
 }
 
@@ -653,13 +655,13 @@ TEST_F(AdNetworkTest, TestDevicesGetTestAds) {
         {{"SIMULATOR", "dev-1"}, "dev-1", false, true},
         {{"SIMULATOR", "dev-1"}, "dev-2", false, false},
         {{"SIMULATOR", "dev-1"}, "", true, true},
-        {{"dev-1"}, "", true, false},   // a simulator not on the list
-        {{""}, "", false, false},       // an empty id names no device
+        {{"dev-1"}, "", true, false},  // a simulator not on the list
+        {{""}, "", false, false},      // an empty id names no device
         {{}, "dev-1", false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(fmt::format("device '{}' simulator {} list {}", c.deviceId, c.simulator,
-                                 fmt::join(c.testDevices, ",")));
+        SCOPED_TRACE(
+            fmt::format("device '{}' simulator {} list {}", c.deviceId, c.simulator, fmt::join(c.testDevices, ",")));
         NetworkConfig config;
         config.deviceId = c.deviceId;
         config.simulator = c.simulator;
@@ -675,8 +677,7 @@ TEST_F(AdNetworkTest, TestDevicesGetTestAds) {
         EXPECT_EQ(info->testAd, c.expectTest);
         EXPECT_EQ(info->adUnitId, "house/gems");
         EXPECT_EQ(info->adapterName, "HouseAdapter");
-        EXPECT_NE(info->ToString().find(c.expectTest ? "\"testAd\":true" : "\"testAd\":false"),
-                  std::string::npos)
+        EXPECT_NE(info->ToString().find(c.expectTest ? "\"testAd\":true" : "\"testAd\":false"), std::string::npos)
             << info->ToString();
         ad->Show();
         Frames(1);
@@ -817,11 +818,10 @@ TEST_F(AdNetworkTest, ResetLeavesEarlierAdsInert) {
 }
 
 TEST(AdNetworkConfig, SettingNamesReadBack) {
-    for (const auto action : {ViewerAction::WatchToEnd, ViewerAction::CloseBeforeReward,
-                              ViewerAction::FailToShow, ViewerAction::Interactive})
+    for (const auto action : {ViewerAction::WatchToEnd, ViewerAction::CloseBeforeReward, ViewerAction::FailToShow,
+                              ViewerAction::Interactive})
         EXPECT_EQ(ParseViewerAction(ToString(action)), action);
-    for (const auto outcome : {LoadOutcome::Fill, LoadOutcome::NoFill, LoadOutcome::NetworkError,
-                               LoadOutcome::Empty})
+    for (const auto outcome : {LoadOutcome::Fill, LoadOutcome::NoFill, LoadOutcome::NetworkError, LoadOutcome::Empty})
         EXPECT_EQ(ParseLoadOutcome(ToString(outcome)), outcome);
     EXPECT_EQ(ParseViewerAction("Watch"), std::nullopt);
     EXPECT_EQ(ParseLoadOutcome(""), std::nullopt);

@@ -34,8 +34,7 @@ TEST_F(AnalyticsTest, CheckCompletesOffTheCallingThreadWithItsStatus) {
         {"nothing needed", {}, true, "Available"},
         {"one missing", {{"event-store", false, false}, {"clock", true, false}}, false, "event-store"},
         {"missing but fixable", {{"event-store", false, true}}, true, "Available"},
-        {"two missing", {{"event-store", false, false}, {"clock", false, false}}, false,
-         "event-store, clock"},
+        {"two missing", {{"event-store", false, false}, {"clock", false, false}}, false, "event-store, clock"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,8 +87,7 @@ TEST_F(AnalyticsTest, HandlerStoresTheDefaultAppFromTheWorker) {
 TEST_F(AnalyticsTest, ManyChecksAtOnceEachCompleteOnce) {
     std::atomic<int> completions{0};
     std::vector<std::shared_ptr<const DependencyCheck>> checks;
-    for (int i = 0; i < 8; ++i)
-        checks.push_back(ResolveDependenciesAsync([&](DependencyStatus) { ++completions; }));
+    for (int i = 0; i < 8; ++i) checks.push_back(ResolveDependenciesAsync([&](DependencyStatus) { ++completions; }));
     WaitForPendingChecks();
     EXPECT_EQ(completions.load(), 8);
     for (const auto& check : checks) EXPECT_TRUE(check->IsCompleted());

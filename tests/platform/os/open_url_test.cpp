@@ -34,8 +34,8 @@ TEST(CheckWebUrl, AcceptsOnlyPlainHttpAndHttpsAddresses) {
         {"javascript:alert(1)", false},
         {"mailto:someone@example.com", false},
         {"httpx://example.com", false},
-        {"http:example.com", false},        // no authority
-        {"https://", false},                // no host
+        {"http:example.com", false},  // no authority
+        {"https://", false},          // no host
         {"https:///path", false},
         {"https://user:pw@example.com/", false},
         {"https://example.com:0/", false},

@@ -44,8 +44,8 @@ TEST_F(SettingsFiles, ShippedFileNamesEveryKeyWithAUsableValue) {
     EXPECT_NE(s.ads.gemRewardedUnitId, s.ads.rewardedUnitId);
     EXPECT_NE(s.ads.missionRewardedUnitId, s.ads.rewardedUnitId);
     EXPECT_NE(s.ads.startupInterstitialUnitId, s.ads.interstitialUnitId);
-    for (const std::string* url : {&s.links.connectivityAddress, &s.links.makerStorePage, &s.links.gameStorePage,
-                                   &s.links.videoChannel})
+    for (const std::string* url :
+         {&s.links.connectivityAddress, &s.links.makerStorePage, &s.links.gameStorePage, &s.links.videoChannel})
         EXPECT_TRUE(platform::CheckWebUrl(*url).ok) << *url;
     EXPECT_GE(s.adNetwork.fill, 0.0);
     EXPECT_LE(s.adNetwork.fill, 1.0);
@@ -84,10 +84,12 @@ TEST_F(SettingsFiles, BadUserFileNamesTheFileAndTheKey) {
         {R"({"adNetwork": {"fill": "all"}})", R"(key "adNetwork.fill": must be a number)"},
         {R"({"adNetwork": {"fill": 1.5}})", R"(key "adNetwork.fill": must be a number from 0 to 1)"},
         {R"({"adNetwork": {"fill": -0.1}})", R"(key "adNetwork.fill": must be a number from 0 to 1)"},
-        {R"({"adNetwork": {"loadLatencySeconds": -1}})", R"(key "adNetwork.loadLatencySeconds": must be a number of seconds)"},
+        {R"({"adNetwork": {"loadLatencySeconds": -1}})",
+         R"(key "adNetwork.loadLatencySeconds": must be a number of seconds)"},
         {R"({"adNetwork": {"adDurationSeconds": true}})", R"(key "adNetwork.adDurationSeconds": must be a number)"},
         {R"({"adNetwork": {"viewerAction": "skip"}})", R"(key "adNetwork.viewerAction": must be one of)"},
-        {R"({"links": {"videoChannel": "ftp://example.com/"}})", R"(key "links.videoChannel": not an http or https address)"},
+        {R"({"links": {"videoChannel": "ftp://example.com/"}})",
+         R"(key "links.videoChannel": not an http or https address)"},
         {R"({"links": {"gameStorePage": "https://example.com/a b"}})", R"(key "links.gameStorePage": not an http)"},
         {R"([1, 2])", "must hold a JSON object"},
         {R"({"ads": )", "not valid JSON"},

@@ -119,18 +119,25 @@ TEST(ProgressStore, UnusableFileIsKeptAsideAndPlayStartsAfresh) {
     const Case cases[] = {
         {"text, not a database", [](const std::filesystem::path& f) { WriteBytes(f, std::string(5000, 'x')); }},
         {"another program's database",
-         [](const std::filesystem::path& f) { RawExec(f, "CREATE TABLE notes(text); INSERT INTO notes VALUES('hi');"); }},
+         [](const std::filesystem::path& f) {
+             RawExec(f, "CREATE TABLE notes(text); INSERT INTO notes VALUES('hi');");
+         }},
         {"another program's database in WAL mode",
          [](const std::filesystem::path& f) {
              RawExec(f, "PRAGMA journal_mode=WAL; CREATE TABLE notes(text); INSERT INTO notes VALUES('hi');");
          }},
         {"our id without our tables",
-         [](const std::filesystem::path& f) { RawExec(f, "PRAGMA application_id=1380209753; CREATE TABLE other(x);"); }},
+         [](const std::filesystem::path& f) {
+             RawExec(f, "PRAGMA application_id=1380209753; CREATE TABLE other(x);");
+         }},
         {"our tables with a trigger added",
          [](const std::filesystem::path& f) {
              {
                  TempDir source;
-                 { auto store = ProgressStore::Open(source.path()).store; store->SetInt("cash", 5); }
+                 {
+                     auto store = ProgressStore::Open(source.path()).store;
+                     store->SetInt("cash", 5);
+                 }
                  std::filesystem::copy_file(source.path() / "progress.db", f);
              }
              RawExec(f, "CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;");
@@ -182,8 +189,8 @@ TEST(ProgressStore, ForeignWriteAheadLogGoesAsideWithItsDatabase) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "progress.db").c_str(), &other), SQLITE_OK);
     sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_exec(other, "PRAGMA journal_mode=WAL; CREATE TABLE notes(text); INSERT INTO notes VALUES('kept');",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(other, "PRAGMA journal_mode=WAL; CREATE TABLE notes(text); INSERT INTO notes VALUES('kept');", nullptr,
+                 nullptr, nullptr);
     sqlite3_close(other);
     ASSERT_TRUE(std::filesystem::exists(dir / "progress.db-wal"));
     const std::string log = ReadBytes(dir / "progress.db-wal");
@@ -238,7 +245,8 @@ TEST(ProgressStore, SecondProcessWaitsThenReportsTheDirectoryInUse) {
         close(report[0]);
         const auto start = std::chrono::steady_clock::now();
         ProgressStore::Opened opened = ProgressStore::Open(dir.path(), {.lockWait = 150ms});
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         const std::string line = (opened.store ? "opened" : opened.message) + "|" + std::to_string(waited.count());
         [[maybe_unused]] ssize_t n = write(report[1], line.data(), line.size());
         _exit(0);
@@ -286,7 +294,10 @@ TEST(ProgressStore, MoveAsideKeepsTheStoreUnderANewName) {
     EXPECT_EQ(RawScalar(moved.file, "SELECT value FROM prefs WHERE key = 'cash'"), "42");
 
     // A second reset in the same second does not overwrite the first one's file.
-    { auto store = OpenOrFail(dir.path()); store->SetInt("cash", 43); }
+    {
+        auto store = OpenOrFail(dir.path());
+        store->SetInt("cash", 43);
+    }
     const ProgressStore::MovedAside second = ProgressStore::MoveAside(dir.path(), "reset");
     ASSERT_TRUE(second.message.empty()) << second.message;
     EXPECT_NE(second.file, moved.file);

@@ -48,8 +48,8 @@ TEST(DataDirectory, ExplicitThenVariableThenXdgThenHome) {
     const Case cases[] = {
         {"/given", "/from-env", "/xdg", "/given"},
         {nullptr, "/from-env", "/xdg", "/from-env"},
-        {"", "/from-env", "/xdg", "/from-env"},    // an empty option is no option
-        {nullptr, "", "/xdg", "/xdg/railduty"},    // nor is an empty variable
+        {"", "/from-env", "/xdg", "/from-env"},  // an empty option is no option
+        {nullptr, "", "/xdg", "/xdg/railduty"},  // nor is an empty variable
         {nullptr, nullptr, "/xdg", "/xdg/railduty"},
         {nullptr, nullptr, nullptr, "/home/player/.local/share/railduty"},
         {nullptr, nullptr, "relative/xdg", "/home/player/.local/share/railduty"},  // must be absolute
@@ -61,9 +61,9 @@ TEST(DataDirectory, ExplicitThenVariableThenXdgThenHome) {
         const auto explicitDir = c.explicitDir ? std::optional<std::filesystem::path>(c.explicitDir) : std::nullopt;
         const platform::DataDir resolved = platform::ResolveDataDir(explicitDir);
         EXPECT_TRUE(resolved.message.empty()) << resolved.message;
-        EXPECT_EQ(resolved.dir, c.expected) << (c.explicitDir ? c.explicitDir : "-") << " "
-                                            << (c.dataDirVariable ? c.dataDirVariable : "-") << " "
-                                            << (c.xdgDataHome ? c.xdgDataHome : "-");
+        EXPECT_EQ(resolved.dir, c.expected)
+            << (c.explicitDir ? c.explicitDir : "-") << " " << (c.dataDirVariable ? c.dataDirVariable : "-") << " "
+            << (c.xdgDataHome ? c.xdgDataHome : "-");
     }
 }
 

@@ -36,12 +36,12 @@ bool DrainUntilDone(const std::shared_ptr<WebRequest>& request, std::chrono::sec
 class LoopbackServer {
 public:
     LoopbackServer() {
-        server_.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("fine", "text/plain"); });
+        server_.Get("/ok",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("fine", "text/plain"); });
         server_.Get("/fail", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
         server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
-        server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("file:///etc/passwd");
-        });
+        server_.Get("/to-file",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
         server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mutex_);
             released_.wait_for(lock, 30s, [this] { return release_; });
@@ -98,8 +98,8 @@ TEST(WebRequest, OutcomeOfAGetByWhatTheServerAnswers) {
         {server.Url("/ok"), true, 200, ""},
         {server.Url("/missing"), false, 404, "HTTP error 404"},  // a response, but an error all the same
         {server.Url("/fail"), false, 500, "HTTP error 500"},
-        {server.Url("/moved"), true, 200, ""},                 // redirects are followed
-        {server.Url("/to-file"), false, 302, ""},              // but only to http and https
+        {server.Url("/moved"), true, 200, ""},     // redirects are followed
+        {server.Url("/to-file"), false, 302, ""},  // but only to http and https
         {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", false, 0, "onnect"},
         {"file:///etc/passwd", false, 0, ""},
         {"", false, 0, ""},
