@@ -104,6 +104,10 @@ TypeInfo DescribeType(const char* name, TypeInfo::Kind kind, const char* baseNam
     return info;
 }
 
+// Set once the type's registration has run; specialised by the registration macros below.
+template <class T>
+inline const bool registered = false;
+
 template <class T>
 bool RegisterType(const char* name, TypeInfo::Kind kind, const char* baseName = nullptr) {
     TypeRegistry::Register(DescribeType<T>(name, kind, baseName));
@@ -130,21 +134,25 @@ bool RegisterDerivedType(const char* name, TypeInfo::Kind kind, const char* base
 // An overloaded operation: name the signature, e.g. OPERATION_OF(Play, void (AudioSource::*)()).
 #define OPERATION_OF(op, signature) ::engine::MakeOperation<Self>(#op, static_cast<signature>(&Self::op))
 
-#define RAILDUTY_DESCRIBE_(Type, ...)                                                             \
-    template <>                                                                                   \
-    void engine::Reflect<Type>::Describe([[maybe_unused]] ::engine::TypeBuilder<Type>& builder) { \
-        using Self [[maybe_unused]] = Type;                                                       \
-        builder.Add({__VA_ARGS__});                                                               \
+// The registration may stand in a header, right after the class: both the description and the
+// flag are inline, and registering the same type again (another file or library that includes the
+// header) is a no-op.
+#define RAILDUTY_DESCRIBE_(Type, ...)                                                                    \
+    template <>                                                                                          \
+    inline void engine::Reflect<Type>::Describe([[maybe_unused]] ::engine::TypeBuilder<Type>& builder) { \
+        using Self [[maybe_unused]] = Type;                                                              \
+        builder.Add({__VA_ARGS__});                                                                      \
     }
 
 #define RAILDUTY_REGISTER_(Type, Kind, ...) \
     RAILDUTY_DESCRIBE_(Type, __VA_ARGS__)   \
-    static const bool RAILDUTY_CAT(railduty_registered_, __LINE__) = ::engine::RegisterType<Type>(#Type, Kind)
+    template <>                             \
+    inline const bool engine::registered<Type> = ::engine::RegisterType<Type>(#Type, Kind)
 
-#define RAILDUTY_REGISTER_DERIVED_(Type, Base, Kind, ...)            \
-    RAILDUTY_DESCRIBE_(Type, __VA_ARGS__)                            \
-    static const bool RAILDUTY_CAT(railduty_registered_, __LINE__) = \
-        ::engine::RegisterDerivedType<Type, Base>(#Type, Kind, #Base)
+#define RAILDUTY_REGISTER_DERIVED_(Type, Base, Kind, ...) \
+    RAILDUTY_DESCRIBE_(Type, __VA_ARGS__)                 \
+    template <>                                           \
+    inline const bool engine::registered<Type> = ::engine::RegisterDerivedType<Type, Base>(#Type, Kind, #Base)
 
 // A component or behaviour that content can place on objects.
 #define RAILDUTY_BEHAVIOUR(Type, ...) RAILDUTY_REGISTER_(Type, ::engine::TypeInfo::Kind::Component, __VA_ARGS__)

@@ -93,6 +93,7 @@ void TypeRegistry::Register(TypeInfo info) {
     auto& r = registry();
     info.name = ShortName(info.name);
     info.baseName = ShortName(info.baseName);
+    if (r.byType.count(info.type)) return;  // the same type, registered by another file that includes it
     r.byType[info.type] = info.name;
     const std::string name = info.name;
     r.byName[name] = Entry{std::move(info), false};

@@ -4,7 +4,7 @@
 
 #include "engine/content/reflect.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/core/single_instance.h"
 #include "game/cab/DemoUI_v3.h"
 
 engine::Ref<SignalSystem> SignalSystem::instance;
@@ -23,13 +23,7 @@ const char* AspectName(int lightcode) {
 
 }  // namespace
 
-void SignalSystem::Awake() {
-    if (instance) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-}
+void SignalSystem::Awake() { engine::TakeSingleInstance(instance, this); }
 
 void SignalSystem::ChangeSpeedLimit(int speedlimit) {
     if (speedlimit == currentSpeedLimit) return;

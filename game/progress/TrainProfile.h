@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/content/data_asset.h"
+#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 
 // One train: the locomotive template (its root carries a SplineBasedLocomotive) and the wagon
@@ -16,3 +17,5 @@ public:
     // A template without a railway-vehicle behaviour stays in the list; composition skips it.
     std::vector<engine::Ref<engine::GameObject>> wagonsTemplates;
 };
+
+RAILDUTY_DATA_ASSET(TrainProfile, FIELD(locomotiveTemplate), FIELD(wagonsTemplates));
