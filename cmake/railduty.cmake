@@ -9,16 +9,16 @@ function(railduty_library name)
 endfunction()
 
 # railduty_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with CTest. Tests run
-# from the repository root so that content/ and tests/fixtures/ resolve.
+# from the repository root so that content/ and tests/fixtures/ resolve; their main
+# (tests/support/test_main.cpp) gives each process its own home, data and settings folders.
 function(railduty_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} railduty_test_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   include(GoogleTest)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT
-                         "RAILDUTY_SOURCE_DIR=${PROJECT_SOURCE_DIR};RAILDUTY_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
+                       PROPERTIES ENVIRONMENT "RAILDUTY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # railduty_bench(NAME SOURCES ... DEPS ...): a Google Benchmark executable.

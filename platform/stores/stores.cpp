@@ -1,5 +1,6 @@
 #include "platform/stores/stores.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@ namespace {
 
 std::mutex accessMutex;
 std::unique_ptr<ProgressStore> current;
+Stores::FirstUse firstUse = Stores::FirstUse::OpensDefault;
 
 StoreResult UseMemoryBecause(const std::string& message) {
     engine::Debug::LogError("Progress store unavailable: " + message +
@@ -42,7 +44,15 @@ StoreResult OpenDefaultLocked(ProgressStore::Options options) {
 }
 
 ProgressStore& CurrentLocked() {
-    if (!current) OpenDefaultLocked({});
+    if (!current) {
+        if (firstUse == Stores::FirstUse::Aborts) {
+            // Straight to stderr: a log sink a test installed would swallow the reason for the abort.
+            std::fputs("Progress store used before Stores::Open, and this process opens no default directory\n",
+                       stderr);
+            std::abort();
+        }
+        OpenDefaultLocked({});
+    }
     return *current;
 }
 
@@ -54,6 +64,16 @@ DataDir ResolveDataDir(const std::optional<std::filesystem::path>& explicitDir) 
     DirResult home = UserDataHome();
     if (!home.ok()) return {{}, "no data directory: " + home.message};
     return {home.dir / "railduty", {}};
+}
+
+void Stores::SetFirstUse(FirstUse policy) {
+    std::lock_guard lock(accessMutex);
+    firstUse = policy;
+}
+
+Stores::FirstUse Stores::GetFirstUse() {
+    std::lock_guard lock(accessMutex);
+    return firstUse;
 }
 
 StoreResult Stores::Open(const std::filesystem::path& dir, ProgressStore::Options options) {

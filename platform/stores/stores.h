@@ -26,15 +26,21 @@ DataDir ResolveDataDir(const std::optional<std::filesystem::path>& explicitDir =
 // The process-wide stores. The app opens them once at start; tests open a temporary directory.
 //
 // Used before any Open, they open the default data directory (ResolveDataDir()) at the first read
-// or write. When a store cannot be opened (the directory is held by another process, cannot be
+// or write, unless the process has chosen FirstUse::Aborts. When a store cannot be opened (the directory is held by another process, cannot be
 // created, or holds a file of a newer format), the error is logged once and the session plays on
 // with stores kept in memory only: the game never stops for its progress, and a file it cannot
 // use is never touched.
 class Stores {
 public:
+    // What a read or write does when no store is open. The test suite chooses Aborts, so that a test
+    // that forgets to open a folder of its own fails loudly instead of using the player's progress.
+    enum class FirstUse { OpensDefault, Aborts };
+    static void SetFirstUse(FirstUse firstUse);
+    static FirstUse GetFirstUse();
+
     static StoreResult Open(const std::filesystem::path& dir, ProgressStore::Options options = {});
     static StoreResult OpenDefault(ProgressStore::Options options = {});
-    // Lets go of the file and its lock. The next use opens the default directory again.
+    // Lets go of the file and its lock. The next use is a first use again.
     static void Close();
 
     static bool IsOpen();                 // a store, on file or in memory, is in use

@@ -1,8 +1,6 @@
 #pragma once
 // Shared by the front end's tests: the front end on SDL's offscreen driver with Mesa's software
 // OpenGL, synthesised window events, and pixel checks.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -17,40 +15,19 @@
 #include "app/desktop/ui_style.h"
 #include "engine/render/image.h"
 #include "engine/render/window.h"
+#include "tests/support/temp_dir.h"
 
 namespace desktop::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh temporary directory, removed with the object.
-class TempDir {
-public:
-    explicit TempDir(const std::string& tag) {
-        static int serial = 0;
-        path_ = fs::temp_directory_path() /
-                ("railduty-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-        fs::create_directories(path_);
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 // No display, no sound card: what a test machine has. A developer may point these elsewhere.
 inline void UseHeadlessDrivers() {
-    static TempDir runtimeDir("xdg-runtime");
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("XDG_RUNTIME_DIR", runtimeDir.path().c_str(), 0);
 }
 
 // Opens the front end for a test, or says why not so that the test can skip: the only reason to

@@ -13,6 +13,7 @@
 #include "engine/audio/clip_names.h"
 #include "engine/audio/desktop_audio.h"
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine::audio {
 namespace {
@@ -28,23 +29,7 @@ public:
     ~ScopedDriver() { unsetenv("SDL_AUDIODRIVER"); }
 };
 
-class TempDir {
-public:
-    TempDir() {
-        path_ =
-            fs::temp_directory_path() / ("railduty-audio-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 Clip Tone(double freq, float amp) {
     Clip clip;

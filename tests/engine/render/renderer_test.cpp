@@ -18,6 +18,7 @@
 #include "engine/render/imgui_layer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine::render {
 namespace {
@@ -57,11 +58,7 @@ protected:
         // A developer may point these elsewhere (say, at an X server); tests default to no display.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        runtimeDir_ = fs::temp_directory_path() / ("railduty-render-" + std::to_string(getpid()));
-        fs::create_directories(runtimeDir_);
-        fs::permissions(runtimeDir_, fs::perms::owner_all, fs::perm_options::replace);
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime == nullptr || !fs::is_directory(runtime)) setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+        outputDir_ = std::make_unique<test_support::TempDir>("render");
 
         auto window = Window::Open({.width = kSize.x, .height = kSize.y, .vsync = false});
         if (!window) {
@@ -77,7 +74,7 @@ protected:
     static void TearDownTestSuite() {
         renderer_.reset();  // its GL objects go while the context lives
         window_.reset();
-        fs::remove_all(runtimeDir_);
+        outputDir_.reset();
     }
 
     void SetUp() override {
@@ -129,7 +126,7 @@ protected:
     static constexpr glm::vec3 kBoxCentre{-6.0f, 1.0f, 20.0f};
     static inline std::unique_ptr<Window> window_;
     static inline std::unique_ptr<Renderer> renderer_;
-    static inline fs::path runtimeDir_;
+    static inline std::unique_ptr<test_support::TempDir> outputDir_;  // for the PNGs tests write
     static inline std::string skipReason_;
 };
 
@@ -178,7 +175,7 @@ TEST_F(OffscreenRender, ReferenceSceneShowsSkyBoxGroundAndTrackWhereTheyProject)
     EXPECT_EQ(railsSeen, 18) << "both rails at each of 9 places along the curve";
     EXPECT_EQ(sleepersSeen, 9) << "a sleeper near each of 9 places";
 
-    const fs::path png = runtimeDir_ / "reference.png";
+    const fs::path png = outputDir_->path() / "reference.png";
     ASSERT_TRUE(window_->WritePng(png.string())) << "writing " << png;
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> decoded(stbi_load(png.c_str(), &width, &height, &channels, 4),
@@ -455,10 +452,10 @@ TEST_F(OffscreenRender, ImGuiDrawsOverTheSceneWithoutASettingsFile) {
 }
 
 TEST_F(OffscreenRender, WritePngReportsAPathItCannotWrite) {
-    const Status status = window_->WritePng((runtimeDir_ / "no-such-dir" / "shot.png").string());
+    const Status status = window_->WritePng((outputDir_->path() / "no-such-dir" / "shot.png").string());
     EXPECT_FALSE(status);
     EXPECT_NE(status.message.find("no-such-dir"), std::string::npos) << status.message;
-    EXPECT_FALSE(WritePng((runtimeDir_ / "empty.png").string(), Image{}));
+    EXPECT_FALSE(WritePng((outputDir_->path() / "empty.png").string(), Image{}));
 }
 
 TEST(Display, AnUnknownVideoDriverIsNoDisplayWithAReason) {

@@ -14,7 +14,7 @@
 #include "engine/media/media.h"
 #include "engine/ui/ui.h"
 #include "game/cab/DemoUI_v3.h"
-#include "platform/stores/scoped_test_stores.h"
+#include "tests/support/scoped_test_stores.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void Collect(engine::GameObject* object, std::vector<T*>& out) {
 // The shipped display, instantiated into a fresh scene.
 class DisplayTemplateTest : public ::testing::Test {
 protected:
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     engine::Runtime runtime;
     engine::GameObject* root = nullptr;
     DemoUI_v3* display = nullptr;

@@ -9,6 +9,7 @@
 #include "game/cab/TrainDoor.h"
 #include "game/cab/TrainDoorsController.h"
 #include "tests/game/cab/cab_display_support.h"
+#include "tests/support/scoped_test_stores.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ struct Doors {
 };
 
 TEST(CabDoors, TheButtonTogglesEachDoorOnItsOwn) {
+    test_support::ScopedTestStores stores;  // the display reads the stored choices when it starts
     engine::Runtime runtime;
     Doors doors;
     cabtest::DisplayParts display = cabtest::MakeDisplay();

@@ -35,8 +35,8 @@
 #include "game/rail/route_holder.h"
 #include "platform/ads/ad_network.h"
 #include "platform/settings/settings.h"
-#include "platform/stores/scoped_test_stores.h"
 #include "tests/game/cab/cab_display_support.h"
+#include "tests/support/scoped_test_stores.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ Route StraightRoute(float length = 1000.0f) {
 // through the first frame.
 class DrivingTest : public ::testing::Test {
 protected:
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     engine::Runtime runtime;
     Route route = StraightRoute();
     ComposedTrain train = Compose(runtime, route);
@@ -245,7 +245,7 @@ TEST_F(DrivingTest, CabButtonsReachTheLocomotive) {
 }
 
 TEST(DrivingReadout, IsHalfTheSpeedRoundedAndNeverNegative) {
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     struct Case {
         float maxSpeed;
         float throttle;
@@ -480,7 +480,7 @@ TEST_F(DrivingTest, SpeedBoardsAnswerOnlyTheLocomotiveOfARealTrain) {
 }
 
 TEST(DrivingUnbound, AnUnboundDisplayWritesNothing) {
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     engine::Runtime world;
     Route track = StraightRoute();
     ComposedTrain t = Compose(world, track);
@@ -503,7 +503,7 @@ TEST(DrivingUnbound, AnUnboundDisplayWritesNothing) {
 
 class DisplayScenes : public ::testing::Test {
 protected:
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     engine::Runtime runtime;
 
     static std::string Fixture(const char* name) {
@@ -578,7 +578,7 @@ TEST_F(DisplayScenes, ASecondDisplayRemovesItself) {
 }
 
 TEST(DisplayStart, TheDecoupleButtonShowsInMissionsOnly) {
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     for (int mode : {0, 1, 2}) {
         progress::Set(keys::GameMode, mode);
         engine::Runtime world;
@@ -592,7 +592,7 @@ TEST(DisplayStart, TheDecoupleButtonShowsInMissionsOnly) {
 
 class FailPanelAds : public ::testing::Test {
 protected:
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     engine::Runtime runtime;
     cabtest::DisplayParts display = cabtest::MakeDisplay();
     AdsController* ads = nullptr;

@@ -15,7 +15,7 @@
 #include "game/cab/time.h"
 #include "game/progress/CarrierWinDB.h"
 #include "game/progress/progress.h"
-#include "platform/stores/scoped_test_stores.h"
+#include "tests/support/scoped_test_stores.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST(CashCounter, CountsOnlyOnceShownAndCarriesOnWhenShownAgain) {
 
 class ResultCardTest : public ::testing::Test {
 protected:
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     engine::Runtime runtime;
     engine::GameObject* win = nullptr;
     engine::Text* trip = nullptr;

@@ -14,7 +14,7 @@
 #include "game/cab/SignalPole.h"
 #include "game/cab/SignalSystem.h"
 #include "game/cab/time.h"
-#include "platform/stores/scoped_test_stores.h"
+#include "tests/support/scoped_test_stores.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ int LitLamp(const DemoUI_v3& display) {
 }
 
 TEST(SampleSceneCab, TheBoardsChangeTheLimitAndTheLampsAsTheTrainPassesThem) {
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     engine::Runtime runtime;
     engine::LogRecorder log;
     const engine::LoadResult loaded = runtime.sceneManager().LoadSceneFileNow("content/scenes/sample.json");
@@ -71,7 +71,7 @@ TEST(SampleSceneCab, TheBoardsChangeTheLimitAndTheLampsAsTheTrainPassesThem) {
 }
 
 TEST(SampleSceneCab, TheLeverComesOffAtTheEndOfTheLine) {
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     engine::Runtime runtime;
     engine::LogRecorder log;
     ASSERT_TRUE(runtime.sceneManager().LoadSceneFileNow("content/scenes/sample.json").ok());

@@ -11,6 +11,7 @@
 #include "game/cab/SignalSystem.h"
 #include "game/cab/SpeedLimitSensor.h"
 #include "tests/game/cab/cab_display_support.h"
+#include "tests/support/scoped_test_stores.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct Pole {
 // A scene with a display, the signal system and two poles.
 class SignalsTest : public ::testing::Test {
 protected:
+    test_support::ScopedTestStores stores;  // the display reads the stored choices when it starts
     engine::Runtime runtime;
     cabtest::DisplayParts display = cabtest::MakeDisplay();
     SignalSystem* signals = engine::GameObject::Create("Signals")->AddComponent<SignalSystem>();

@@ -8,8 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "game/modes/train_composition.h"
-#include "game/rail/AiSplinebasedLocomotive.h"
 #include "game/rail/route_holder.h"
+#include "game/traffic/AiSplinebasedLocomotive.h"
 #include "tests/game/modes/composition_support.h"
 #include "tests/game/rail/train_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "engine/core/log.h"
-#include "platform/stores/scoped_test_stores.h"
 #include "platform/stores/stores.h"
+#include "tests/support/scoped_test_stores.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::optional<Ints> Stored(std::string_view key) {
 // The key table as the game's data model gives it, written out here rather than taken from the
 // constants under test.
 TEST(ProgressKeys, FreshInstallReadsEveryDefaultAndStoresNothing) {
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     const std::pair<const char*, int> prefs[] = {
         {"cash", 0},       {"gems", 10}, {"gamemode", 0},         {"zone", 0},
         {"level", 0},      {"train", 0}, {"customlocomotive", 0}, {"customcoach", 0},
@@ -81,7 +81,7 @@ TEST(UnlockArrays, OldArraysGrowAndLongEnoughOnesStayAsTheyAre) {
         SCOPED_TRACE(c.what);
         // Garage form: grows, then hands back the key loaded afresh.
         {
-            platform::ScopedTestStores stores;
+            test_support::ScopedTestStores stores;
             if (c.stored) SaveStore::Save(c.key.name, *c.stored);
             const Ints working = &c.key == &progress::keys::TrainData ? progress::InitialiseTrainArray()
                                                                       : progress::InitialiseCoachArray();
@@ -90,7 +90,7 @@ TEST(UnlockArrays, OldArraysGrowAndLongEnoughOnesStayAsTheyAre) {
         }
         // Picker form: the same change to the store.
         {
-            platform::ScopedTestStores stores;
+            test_support::ScopedTestStores stores;
             if (c.stored) SaveStore::Save(c.key.name, *c.stored);
             if (&c.key == &progress::keys::TrainData)
                 progress::GrowTrainArray();
@@ -124,7 +124,7 @@ TEST(LevelUnlock, PassengerDutyWinOpensTheNextLevelOfTheZoneAndPays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::ScopedTestStores stores;
+        test_support::ScopedTestStores stores;
         PlayerPrefs::SetInt("zone", c.zone);
         PlayerPrefs::SetInt("level", 6);
         const progress::SaveKey* array = progress::LevelArrayOfZone(c.zone);
@@ -143,7 +143,7 @@ TEST(LevelUnlock, PassengerDutyWinOpensTheNextLevelOfTheZoneAndPays) {
 }
 
 TEST(LevelUnlock, WinsAddUpOverSessions) {
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     PlayerPrefs::SetInt("zone", 2);
     for (int level = 0; level < 3; ++level) {
         int currentLevel = level;
@@ -177,7 +177,7 @@ TEST(LevelButtons, InteractableExactlyWhereTheElementIsOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zone);
-        platform::ScopedTestStores stores;
+        test_support::ScopedTestStores stores;
         PlayerPrefs::SetInt("zone", c.zone);
         if (c.stored) SaveStore::Save(progress::LevelArrayOfZone(c.zone)->name, *c.stored);
         EXPECT_EQ(progress::LevelButtonStates(), c.states);
@@ -186,7 +186,7 @@ TEST(LevelButtons, InteractableExactlyWhereTheElementIsOne) {
 
 TEST(Currency, ReadModifyWriteFromTheDefaults) {
     {
-        platform::ScopedTestStores stores;
+        test_support::ScopedTestStores stores;
         progress::AddGems(progress::kRewardedGems);
         EXPECT_EQ(PlayerPrefs::GetInt("gems", -1), 20) << "the first gem reward on a fresh install";
         progress::AddCash(1000);
@@ -194,21 +194,21 @@ TEST(Currency, ReadModifyWriteFromTheDefaults) {
         EXPECT_EQ(PlayerPrefs::GetInt("cash", -1), 2000);
     }
     {
-        platform::ScopedTestStores stores;
+        test_support::ScopedTestStores stores;
         EXPECT_TRUE(progress::SpendGems(10));
         EXPECT_EQ(PlayerPrefs::GetInt("gems", -1), 0) << "a first unlock costing 10";
         EXPECT_FALSE(progress::SpendGems(1));
         EXPECT_EQ(PlayerPrefs::GetInt("gems", -1), 0);
     }
     {
-        platform::ScopedTestStores stores;
+        test_support::ScopedTestStores stores;
         EXPECT_FALSE(progress::SpendGems(11));
         EXPECT_FALSE(PlayerPrefs::HasKey("gems")) << "a refused purchase writes nothing";
         EXPECT_TRUE(progress::SpendGems(0));
         EXPECT_EQ(PlayerPrefs::GetInt("gems", -1), 10);
     }
     {
-        platform::ScopedTestStores stores;
+        test_support::ScopedTestStores stores;
         PlayerPrefs::SetInt("cash", INT_MAX - 500);
         progress::AddCash(1000);
         EXPECT_EQ(PlayerPrefs::GetInt("cash", 0), INT_MAX) << "stops at the top instead of turning negative";
@@ -219,7 +219,7 @@ TEST(Currency, ReadModifyWriteFromTheDefaults) {
 }
 
 TEST(VehicleUnlock, SetsTheElementAndSavesTheWholeArray) {
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     EXPECT_EQ(progress::UnlockVehicle(progress::keys::CoachData, 5), (Ints{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(Stored("coachdata"), (Ints{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}));
 

@@ -13,6 +13,7 @@
 #include "engine/media/media.h"
 #include "game/progress/TrainProfile.h"
 #include "tests/game/rail/train_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -139,8 +140,10 @@ struct RunOutput {
 
 RunOutput RunGame(const std::string& arguments) {
     RunOutput out;
-    const std::string errorsFile = ::testing::TempDir() + "sample_scene_errors.txt";
-    const std::string command = std::string("\"") + RAILDUTY_APP_PATH + "\" " + arguments + " 2>" + errorsFile;
+    const test_support::TempDir dir("sample-run");
+    const std::string errorsFile = (dir / "errors.txt").string();
+    const std::string command = std::string("\"") + RAILDUTY_APP_PATH + "\" " + arguments + " --data-dir \"" +
+                                (dir / "data").string() + "\" 2>\"" + errorsFile + "\"";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
     char buffer[512];

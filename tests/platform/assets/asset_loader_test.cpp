@@ -9,11 +9,13 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/runtime.h"
 #include "platform/assets/asset_loader.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 std::filesystem::path Root() {
-    const auto root = std::filesystem::temp_directory_path() / "railduty-asset-loader-test";
+    static const test_support::TempDir dir("asset-loader");
+    const std::filesystem::path& root = dir.path();
     std::filesystem::create_directories(root / "segments");
     std::ofstream(root / "segments/station.json") << R"({"root": {"name": "Station", "position": [0, 0, 40]}})";
     std::ofstream(root / "segments/broken.json") << R"({"root": {"name": )";

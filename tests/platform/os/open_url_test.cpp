@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -108,13 +109,8 @@ TEST_F(OpenUrl, FailedStartIsLogged) {
 // The real launcher with a stand-in handler on PATH: the address arrives whole and no shell
 // interprets it.
 TEST(OpenUrlDefaultLauncher, StartsTheHandlerFromPathWithoutAShell) {
-    char pattern[] = "/tmp/railduty-os-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path dir = pattern;
-    struct RemoveOnExit {
-        std::filesystem::path dir;
-        ~RemoveOnExit() { std::filesystem::remove_all(dir); }
-    } cleanup{dir};
+    const test_support::TempDir temp("os");
+    const std::filesystem::path& dir = temp.path();
     const std::filesystem::path received = dir / "received";
     {
         std::ofstream script(dir / "xdg-open");

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/os/open_url.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -18,19 +19,13 @@ const fs::path kShipped = "content/settings.json";
 
 class SettingsFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/railduty-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path Write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name) << text;
         return dir_ / name;
     }
 
-    fs::path dir_;
+    test_support::TempDir temp_{"settings"};
+    fs::path dir_ = temp_.path();
 };
 
 TEST_F(SettingsFiles, ShippedFileNamesEveryKeyWithAUsableValue) {

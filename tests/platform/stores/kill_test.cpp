@@ -11,9 +11,11 @@
 
 #include "engine/core/log.h"
 #include "platform/stores/progress_store.h"
-#include "tests/platform/stores/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
+
+using test_support::TempDir;
 
 using platform::ProgressStore;
 

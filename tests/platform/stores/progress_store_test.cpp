@@ -10,9 +10,13 @@
 #include <thread>
 
 #include "engine/core/log.h"
-#include "tests/platform/stores/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
+
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 using platform::ProgressStore;
 using namespace std::chrono_literals;

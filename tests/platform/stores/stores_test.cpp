@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "engine/core/log.h"
-#include "platform/stores/scoped_test_stores.h"
-#include "tests/platform/stores/temp_dir.h"
+#include "tests/support/scoped_test_stores.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
+
+using test_support::TempDir;
 
 using namespace std::chrono_literals;
 using platform::PlayerPrefs;
@@ -68,7 +71,7 @@ TEST(DataDirectory, ExplicitThenVariableThenXdgThenHome) {
 }
 
 TEST(Stores, ReadsGiveTheCallersDefaultAndStoreNothing) {
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     ASSERT_TRUE(stores.result().ok) << stores.result().message;
 
     EXPECT_EQ(PlayerPrefs::GetInt("gems", 10), 10);
@@ -83,7 +86,7 @@ TEST(Stores, ReadsGiveTheCallersDefaultAndStoreNothing) {
 }
 
 TEST(Stores, SaveStoresACopyThatOutlivesTheSession) {
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     std::vector<int> array{1, 0, 0};
     ASSERT_TRUE(SaveStore::Save("cr", array));
     array[1] = 1;  // the caller's array is its own after the save
@@ -95,7 +98,10 @@ TEST(Stores, SaveStoresACopyThatOutlivesTheSession) {
     EXPECT_EQ(PlayerPrefs::GetInt("cash", 0), 1000);
 }
 
+// The game's choice; test processes start with FirstUse::Aborts.
 TEST(Stores, FirstUseWithoutOpenOpensTheDefaultDirectory) {
+    ASSERT_EQ(Stores::GetFirstUse(), Stores::FirstUse::Aborts);
+    Stores::SetFirstUse(Stores::FirstUse::OpensDefault);
     TempDir dir;
     ScopedEnv dataDir("RAILDUTY_DATA_DIR", dir.path().c_str());
     Stores::Close();
@@ -104,6 +110,32 @@ TEST(Stores, FirstUseWithoutOpenOpensTheDefaultDirectory) {
     Stores::Close();
     EXPECT_EQ(PlayerPrefs::GetInt("zone", 0), 2);
     Stores::Close();
+    Stores::SetFirstUse(Stores::FirstUse::Aborts);
+}
+
+// A test that forgets to open a folder of its own must not quietly use one: every kind of access
+// stops the process, with the reason on stderr even while a log recorder is installed.
+TEST(StoresDeathTest, UseBeforeOpenAbortsWhenTheProcessForbidsTheDefault) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::function<void()> uses[] = {
+        [] { PlayerPrefs::GetInt("cash", 0); }, [] { PlayerPrefs::SetInt("cash", 1); },
+        [] { PlayerPrefs::HasKey("cash"); },    [] { SaveStore::Load("cr", {}); },
+        [] { SaveStore::Save("cr", {1}); },     [] { SaveStore::HasKey("cr"); },
+    };
+    for (const auto& use : uses) {
+        Stores::Close();
+        EXPECT_DEATH(
+            {
+                engine::LogRecorder log;
+                use();
+            },
+            "used before Stores::Open");
+    }
+    {
+        test_support::ScopedTestStores stores;
+        EXPECT_EQ(PlayerPrefs::GetInt("cash", 3), 3) << "an opened store is used as ever";
+    }
+    EXPECT_DEATH(PlayerPrefs::GetInt("cash", 0), "used before Stores::Open") << "closing forbids again";
 }
 
 TEST(Stores, UnopenableDirectoryMeansAMemorySessionAndAnUntouchedFile) {

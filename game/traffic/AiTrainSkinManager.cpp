@@ -1,4 +1,4 @@
-#include "game/rail/AiTrainSkinManager.h"
+#include "game/traffic/AiTrainSkinManager.h"
 
 #include <fmt/format.h>
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/content/asset_database.h"
 #include "engine/content/configured_event.h"
@@ -12,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "tests/support/temp_dir.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -27,8 +29,18 @@ public:
     void Press() { onPress.Invoke(); }
 };
 
+// The fixtures' lamp: a whole-number field and operations that wired calls name.
+class Lamp : public engine::Behaviour {
+public:
+    int switches = 0;
+    std::string colour;
+    void Toggle() { ++switches; }
+    void SetColour(const std::string& to) { colour = to; }
+};
+
 std::filesystem::path WriteFixture(const std::string& name, const std::string& text) {
-    const auto dir = std::filesystem::temp_directory_path() / "railduty-content-test";
+    static const test_support::TempDir fixtures("content");
+    const std::filesystem::path& dir = fixtures.path();
     std::filesystem::create_directories(dir / "templates");
     const auto file = dir / name;
     std::ofstream(file) << text;
@@ -38,6 +50,7 @@ std::filesystem::path WriteFixture(const std::string& name, const std::string& t
 }  // namespace
 
 RAILDUTY_BEHAVIOUR(Wiring, FIELD(target), FIELD(lamp), FIELD(list), FIELD(onPress), OPERATION(Press));
+RAILDUTY_BEHAVIOUR(Lamp, FIELD(switches), OPERATION(Toggle), OPERATION(SetColour));
 
 TEST(Content, ASceneLoadsWithReferencesTemplatesAndWiredCalls) {
     engine::Runtime runtime;

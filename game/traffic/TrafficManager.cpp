@@ -1,4 +1,4 @@
-#include "game/modes/TrafficManager.h"
+#include "game/traffic/TrafficManager.h"
 
 #include <algorithm>
 
@@ -10,9 +10,9 @@
 #include "engine/core/runtime.h"
 #include "game/modes/train_composition.h"
 #include "game/progress/progress.h"
-#include "game/rail/AiSplinebasedLocomotive.h"
 #include "game/rail/Spline.h"
 #include "game/rail/route_holder.h"
+#include "game/traffic/AiSplinebasedLocomotive.h"
 
 engine::Ref<TrafficManager> TrafficManager::_instance;
 

@@ -1,4 +1,4 @@
-#include "game/rail/AiSplinebasedLocomotive.h"
+#include "game/traffic/AiSplinebasedLocomotive.h"
 
 #include <fmt/format.h>
 

@@ -1,24 +1,32 @@
 #pragma once
+// The one way a test gets a folder of its own.
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
-// A fresh directory under the system's temporary directory, removed with its contents.
+namespace test_support {
+
+// A fresh directory under the system's temporary directory, removed with its contents. mkdtemp
+// makes the name unique on the machine, so test processes running side by side (two checkouts,
+// CI beside a developer) never share one. The directory is private to the user (mode 0700), so it
+// also serves as an XDG_RUNTIME_DIR.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "railduty-stores-XXXXXX").string();
+    explicit TempDir(std::string_view tag = "test") {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("railduty-" + std::string(tag) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
     }
     ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -45,7 +53,11 @@ inline std::string ReadBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Writes `bytes` to `file`, creating the folders on its way.
 inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
+
+}  // namespace test_support

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "engine/content/configured_event.h"
-#include "game/rail/AiTrainSkinManager.h"
 #include "game/rail/SplineFollower.h"
+#include "game/traffic/AiTrainSkinManager.h"
 
 // A scenery train: a hand-placed object running along its pieces on its own, whose vehicles all
 // change to one new look at start and on every lap.

@@ -1,4 +1,4 @@
-#include "game/rail/MyTrainFollower.h"
+#include "game/traffic/MyTrainFollower.h"
 
 #include <fmt/format.h>
 

@@ -6,19 +6,14 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class ProgressCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/railduty-command-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Runs `railduty progress ARGS --data-dir DIR`.
     int Run(std::vector<std::string> args) {
         args.push_back("--data-dir");
@@ -30,7 +25,8 @@ protected:
     std::string out() const { return out_.str(); }
     std::string err() const { return err_.str(); }
 
-    fs::path dir_;
+    test_support::TempDir temp_{"command"};
+    fs::path dir_ = temp_.path();
     std::ostringstream out_;
     std::ostringstream err_;
 };

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/runtime.h"
+#include "tests/support/temp_dir.h"
 
 using engine::GameObject;
 
@@ -18,7 +19,8 @@ constexpr double kFrame = 1.0 / 60.0;
 
 // Two one-object scenes in a temporary content root, build numbers 0 and 1.
 std::filesystem::path WriteTable() {
-    const auto root = std::filesystem::temp_directory_path() / "railduty-scenes-test";
+    static const test_support::TempDir dir("scenes");
+    const std::filesystem::path& root = dir.path();
     std::filesystem::create_directories(root / "scenes");
     std::ofstream(root / "scenes/index.json") << R"({"scenes": {"0": "scenes/home.json", "1": "scenes/yard.json"}})";
     std::ofstream(root / "scenes/home.json") << R"({"objects": [{"name": "Home"}]})";

@@ -8,14 +8,14 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
-#include "game/modes/TrafficManager.h"
 #include "game/progress/progress.h"
-#include "game/rail/AiSplinebasedLocomotive.h"
-#include "game/rail/AiTrainSkinManager.h"
-#include "game/rail/MyTrainFollower.h"
-#include "platform/stores/scoped_test_stores.h"
+#include "game/traffic/AiSplinebasedLocomotive.h"
+#include "game/traffic/AiTrainSkinManager.h"
+#include "game/traffic/MyTrainFollower.h"
+#include "game/traffic/TrafficManager.h"
 #include "tests/game/modes/composition_support.h"
 #include "tests/game/rail/train_fixture.h"
+#include "tests/support/scoped_test_stores.h"
 
 using namespace composition_test;
 using engine::GameObject;
@@ -110,7 +110,7 @@ protected:
     }
 
     engine::Runtime runtime;
-    platform::ScopedTestStores stores;
+    test_support::ScopedTestStores stores;
     GameObject* locomotive = nullptr;
     GameObject* wagon = nullptr;
     std::vector<std::unique_ptr<TrainProfile>> profiles;
