@@ -102,6 +102,9 @@ TEST(Stores, SaveStoresACopyThatOutlivesTheSession) {
 TEST(Stores, FirstUseWithoutOpenOpensTheDefaultDirectory) {
     ASSERT_EQ(Stores::GetFirstUse(), Stores::FirstUse::Aborts);
     Stores::SetFirstUse(Stores::FirstUse::OpensDefault);
+    struct Restore {
+        ~Restore() { Stores::SetFirstUse(Stores::FirstUse::Aborts); }
+    } restore;
     TempDir dir;
     ScopedEnv dataDir("RAILDUTY_DATA_DIR", dir.path().c_str());
     Stores::Close();
@@ -110,7 +113,6 @@ TEST(Stores, FirstUseWithoutOpenOpensTheDefaultDirectory) {
     Stores::Close();
     EXPECT_EQ(PlayerPrefs::GetInt("zone", 0), 2);
     Stores::Close();
-    Stores::SetFirstUse(Stores::FirstUse::Aborts);
 }
 
 // A test that forgets to open a folder of its own must not quietly use one: every kind of access
