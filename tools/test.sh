@@ -11,6 +11,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # Layout: the repository's .clang-format over every tracked C++ file.
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+if [ ${#sources[@]} -eq 0 ]; then
+  echo "The layout check needs a git checkout: git ls-files found no sources." >&2
+  exit 1
+fi
 if ! report=$(clang-format --dry-run --Werror "${sources[@]}" 2>&1); then
   mapfile -t off < <(grep -o '^[^:]*:[0-9]*:[0-9]*: error' <<<"$report" | cut -d: -f1 | sort -u)
   echo "These files do not follow .clang-format:" >&2
