@@ -116,6 +116,17 @@ TEST(Game_Controller, AFirstWinOpensTheNextLevelOfTheZoneAndPays) {
     EXPECT_EQ(progress::Get(progress::keys::Gems), 12);
     EXPECT_EQ(progress::Get(progress::keys::Level), 0) << "the player picks the next level";
     EXPECT_EQ(Stored(progress::keys::SouthernLevels), progress::keys::SouthernLevels.Default()) << "other zones";
+
+    // The train keeps standing in the goal: no second win (which would open level 2 as well).
+    scene.Frames(30);
+    EXPECT_EQ(Stored(progress::keys::CentralLevels), (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(progress::Get(progress::keys::Cash), 1000);
+
+    // Running into the end of the line after the win still fails: both panels are up.
+    scene.MoveVolume(0, "End of line", scene.controller()->CameraTargets().front().Get());
+    scene.Frames(3);
+    EXPECT_TRUE(scene.Shown(scene.display()->Fail_menu));
+    EXPECT_TRUE(scene.Shown(scene.display()->win_menu));
 }
 
 TEST(Game_Controller, TheLastSouthernLevelOpensNothingButStillPays) {
