@@ -10,13 +10,13 @@
 #include "engine/core/single_instance.h"
 #include "game/cab/DemoUI_v3.h"
 #include "game/cab/cameraManager.h"
-#include "game/traffic/TrafficManager.h"
 #include "game/modes/play_modes.h"
 #include "game/modes/scene_name.h"
 #include "game/modes/train_composition.h"
 #include "game/progress/progress.h"
 #include "game/rail/SplineBasedLocomotive.h"
 #include "game/rail/route_holder.h"
+#include "game/traffic/TrafficManager.h"
 
 engine::Ref<Game_Controller> Game_Controller::instance;
 

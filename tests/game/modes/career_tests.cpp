@@ -12,8 +12,8 @@
 #include "engine/physics/colliders.h"
 #include "engine/ui/ui.h"
 #include "game/cab/cameraManager.h"
-#include "game/traffic/TrafficManager.h"
 #include "game/rail/SplineBasedLocomotive.h"
+#include "game/traffic/TrafficManager.h"
 #include "tests/game/modes/career_scene_support.h"
 
 using namespace career_test;
