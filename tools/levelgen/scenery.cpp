@@ -111,11 +111,11 @@ Json Fence(const Look& look, const Pose& middle, double side, double length) {
 
 // A river under the line, running across it, and the girders that carry the track over it.
 Json Bridge(const Look& look, const Pose& at) {
-    Json river = Mesh("River", V(0, -0.22, 0), "Box", V(900, 0.1, 34), look.Colour("water"));
+    Json river = Mesh("River", V(0, -0.055, 0), "Box", V(900, 0.1, 34), look.Colour("water"));
     Json parts = Json::array({river});
     for (int side : {-1, 1}) {
         parts.push_back(Mesh("Girder", V(side * 3.0, 0.9, 0), "Box", V(0.35, 1.8, 48), look.Colour("bridge")));
-        parts.push_back(Mesh("Bank", V(0, -0.2, side * 19.0), "Box", V(900, 0.16, 4), "#8d7b5a"));
+        parts.push_back(Mesh("Bank", V(0, -0.04, side * 19.0), "Box", V(900, 0.08, 4), "#8d7b5a"));
     }
     parts.push_back(Mesh("Deck", V(0, -0.35, 0), "Box", V(6.4, 0.5, 48), look.Colour("bridge")));
     for (int end : {-1, 1}) parts.push_back(Mesh("Abutment", V(0, -0.6, end * 22.0), "Box", V(8, 1.6, 4), "#9e9e9e"));
@@ -159,8 +159,10 @@ Json Ground(const Look& look, const LevelLayout& layout) {
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
             minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
         }
+    // Over the front end's own ground plane, which stands a little lower, and far enough out that
+    // its colour only shows at the horizon.
     const double margin = 900;
-    return Mesh("Ground", V((minX + maxX) / 2, -0.3, (minZ + maxZ) / 2), "Plane",
+    return Mesh("Ground", V((minX + maxX) / 2, -0.02, (minZ + maxZ) / 2), "Plane",
                 V(maxX - minX + 2 * margin, 1, maxZ - minZ + 2 * margin), look.Colour("ground"));
 }
 
