@@ -17,7 +17,7 @@
 #include "game/progress/progress.h"
 #include "game/progress/progress_keys.h"
 #include "game/rail/SplineBasedLocomotive.h"
-#include "platform/stores/scoped_test_stores.h"
+#include "tests/support/scoped_test_stores.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(CareerScenes, EveryLevelStartsOnItsTrackWithAllItsScenery) {
     for (const Zone zone : {Zone{3, 18}, Zone{4, 10}, Zone{5, 19}}) {
         for (int level = 0; level < zone.levels; ++level) {
             SCOPED_TRACE(::testing::Message() << "scene " << zone.scene << ", level " << level);
-            platform::ScopedTestStores stores;
+            test_support::ScopedTestStores stores;
             progress::Set(progress::keys::Level, level);
             engine::Runtime runtime;
             engine::LogRecorder log;
@@ -99,7 +99,7 @@ namespace {
 TEST(CareerScenes, TheFirstLevelOfEachZoneIsWonAtTheLever) {
     for (const int scene : {3, 4, 5}) {
         SCOPED_TRACE(::testing::Message() << "scene " << scene);
-        platform::ScopedTestStores stores;
+        test_support::ScopedTestStores stores;
         engine::Runtime runtime;
         engine::LogRecorder log;
         ASSERT_TRUE(runtime.sceneManager().LoadTable().ok());

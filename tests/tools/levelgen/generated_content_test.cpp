@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/temp_dir.h"
 #include "tools/levelgen/generate.h"
 
 namespace levelgen {
@@ -39,14 +40,14 @@ TEST(GeneratedContent, IsUpToDateWithItsSource) {
 }
 
 TEST(GeneratedContent, WritingIntoAFolderReplacesLeftOvers) {
-    const fs::path out = fs::temp_directory_path() / ("levelgen_" + std::to_string(::getpid()));
+    const test_support::TempDir folder("levelgen");
+    const fs::path& out = folder.path();
     fs::create_directories(out / "templates/segments/southern");
     std::ofstream(out / "templates/segments/southern/level_99_stations.json") << "{}";
     const GeneratedFiles files = Generate(kContent);
     Write(files, kContent, out);
     EXPECT_FALSE(fs::exists(out / "templates/segments/southern/level_99_stations.json"));
     EXPECT_EQ(ReadText(out / "scenes/index.json"), files.at("scenes/index.json"));
-    fs::remove_all(out);
 }
 
 // --- the written scenes, read as the game reads them ---
