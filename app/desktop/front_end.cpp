@@ -11,11 +11,11 @@
 #include "app/desktop/overlays.h"
 #include "engine/audio/desktop_audio.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/media/media.h"
 #include "engine/render/imgui_layer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "engine/runtime/runtime.h"
 
 namespace desktop {
 namespace {

@@ -9,9 +9,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 
 namespace desktop {
 namespace {

@@ -31,7 +31,7 @@ const TypeInfo* TargetType(const std::string& component) { return TypeRegistry::
 
 void* OperationTarget(GameObject* object, const std::string& component, const TypeInfo* info) {
     if (component == "GameObject") return object;
-    Component* c = object->GetComponentByTypeName(component);
+    Component* c = GetComponentByTypeName(*object, component);
     if (!c) return nullptr;
     // The operation belongs to `info`; the component may be of a derived type.
     return info->fromObject ? info->fromObject(c) : nullptr;
@@ -146,7 +146,7 @@ void FieldCodec<ConfiguredEvent>::Load(const json& value, ConfiguredEvent& out, 
             context.Error(call.component + " has no operation \"" + call.operation + "\"");
             continue;
         }
-        if (call.component != "GameObject" && !object->GetComponentByTypeName(call.component)) {
+        if (call.component != "GameObject" && !GetComponentByTypeName(*object, call.component)) {
             context.Error("the object " + object->name + " has no " + call.component);
             continue;
         }

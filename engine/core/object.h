@@ -55,7 +55,7 @@ protected:
     void ReleaseId();
 
 private:
-    friend class Runtime;
+    friend class Lifecycle;
     ObjectId id_;
 };
 

@@ -7,7 +7,7 @@
 
 #include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/scene.h"
 
 namespace engine {
@@ -62,7 +62,7 @@ Camera* BestCamera(GameObject* object, Camera* best) {
 }  // namespace
 
 Camera* Camera::Active() {
-    Runtime& rt = Runtime::Current();
+    Lifecycle& rt = Lifecycle::Current();
     Camera* best = nullptr;
     for (Scene* scene : {rt.activeScene(), rt.persistentScene()})
         for (GameObject* root : scene->GetRootGameObjects()) best = BestCamera(root, best);

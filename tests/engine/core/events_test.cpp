@@ -5,8 +5,8 @@
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 
 using engine::Delegate;
 using engine::Event;

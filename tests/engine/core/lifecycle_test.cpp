@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "tests/engine/core/recorder.h"
 
 using engine::GameObject;

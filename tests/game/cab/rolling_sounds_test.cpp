@@ -4,8 +4,8 @@
 
 #include "engine/audio/clip_names.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 #include "game/cab/TrackSoundMixer.h"
 #include "game/cab/WagonSoundMixer.h"
 #include "game/rail/SplineBasedLocomotive.h"

@@ -9,8 +9,8 @@
 #include "engine/content/asset_database.h"
 #include "engine/content/instantiate.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 #include "game/progress/TrainProfile.h"
 #include "tests/game/rail/train_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/physics/colliders.h"
+#include "engine/runtime/runtime.h"
 #include "game/rail/Spline.h"
 #include "tests/game/rail/rail_behaviour_support.h"
 
