@@ -14,6 +14,16 @@ namespace {
 
 Lifecycle* current = nullptr;
 
+// Lifecycle walks go over a copy of the list: callbacks may change the list under them. What they
+// destroy stays in memory (in the graveyards) until the end of the frame, so the copy stays valid.
+template <class T>
+std::vector<T*> Snapshot(const std::vector<std::unique_ptr<T>>& owned) {
+    std::vector<T*> items;
+    items.reserve(owned.size());
+    for (const auto& item : owned) items.push_back(item.get());
+    return items;
+}
+
 }  // namespace
 
 // --- CallList --------------------------------------------------------------------------------
@@ -212,32 +222,31 @@ void Lifecycle::OnComponentEnabledChanged(Component* component) {
 
 void Lifecycle::Activate(GameObject* object) {
     object->activeInHierarchy_ = true;
-    // Components may be added during Awake; walk by index. Each callback may deactivate the object.
-    for (std::size_t i = 0; i < object->components_.size(); ++i) {
+    // Each callback may deactivate the object, or add, remove and destroy its components and
+    // children. Components added meanwhile run their own Awake in AddComponent.
+    for (Component* component : Snapshot(object->components_)) {
         if (!object->activeInHierarchy_) return;
-        Component* component = object->components_[i].get();
-        if (component->destroyed_) continue;
+        if (component->destroyed_ || component->gameObject_ != object) continue;
         if (!component->awoken_) {
             component->awoken_ = true;
             component->Awake();
         }
         if (component->enabled_ && object->activeInHierarchy_) EnableComponent(component);
     }
-    for (std::size_t i = 0; i < object->children_.size(); ++i) {
+    for (GameObject* child : Snapshot(object->children_)) {
         if (!object->activeInHierarchy_) return;
-        GameObject* child = object->children_[i].get();
-        if (child->activeSelf_ && !child->activeInHierarchy_ && !child->destroyed_) Activate(child);
+        if (child->parent_ != object || child->destroyed_) continue;
+        if (child->activeSelf_ && !child->activeInHierarchy_) Activate(child);
     }
 }
 
 void Lifecycle::Deactivate(GameObject* object) {
     object->activeInHierarchy_ = false;
-    for (auto& component : object->components_) DisableComponent(component.get());
+    for (Component* component : Snapshot(object->components_))
+        if (component->gameObject_ == object) DisableComponent(component);
     scheduler_->StopAllOnObject(object);
-    for (std::size_t i = 0; i < object->children_.size(); ++i) {
-        GameObject* child = object->children_[i].get();
-        if (child->activeInHierarchy_) Deactivate(child);
-    }
+    for (GameObject* child : Snapshot(object->children_))
+        if (child->parent_ == object && child->activeInHierarchy_) Deactivate(child);
 }
 
 void Lifecycle::RefreshActive(GameObject* object) {
@@ -264,12 +273,12 @@ void Lifecycle::DestroyDeferred(Component* component) {
 }
 
 void Lifecycle::CallOnDestroy(GameObject* object) {
-    for (auto& component : object->components_) {
+    for (Component* component : Snapshot(object->components_)) {
         if (component->destroyed_) continue;
         component->destroyed_ = true;
         if (component->awoken_) component->OnDestroy();
     }
-    for (auto& child : object->children_) CallOnDestroy(child.get());
+    for (GameObject* child : Snapshot(object->children_)) CallOnDestroy(child);
 }
 
 void Lifecycle::ReleaseTree(GameObject* object) {
