@@ -18,8 +18,11 @@ using engine::Ref;
 
 namespace {
 
+enum class Blink : std::uint8_t { Off = 0, Slow = 2, Fast = 3 };
+
 class Wiring : public engine::Behaviour {
 public:
+    Blink blink = Blink::Off;
     Ref<GameObject> target;
     Ref<engine::Behaviour> lamp;
     std::vector<Ref<GameObject>> list;
@@ -37,7 +40,14 @@ std::filesystem::path WriteFixture(const std::string& name, const std::string& t
 
 }  // namespace
 
-RAILDUTY_BEHAVIOUR(Wiring, FIELD(target), FIELD(lamp), FIELD(list), FIELD(onPress), OPERATION(Press));
+template <>
+struct engine::EnumNames<Blink> {
+    static constexpr std::pair<const char*, Blink> names[] = {
+        {"Off", Blink::Off}, {"Slow", Blink::Slow}, {"Fast", Blink::Fast}};
+    static constexpr int count = 3;
+};
+
+RAILDUTY_BEHAVIOUR(Wiring, FIELD(blink), FIELD(target), FIELD(lamp), FIELD(list), FIELD(onPress), OPERATION(Press));
 
 TEST(Content, ASceneLoadsWithReferencesTemplatesAndWiredCalls) {
     engine::Runtime runtime;
@@ -95,6 +105,20 @@ TEST(Content, InstantiateRemapsInternalReferencesAndKeepsExternalOnes) {
     EXPECT_NEAR(copiedChild->transform()->position().x, 3.0f, 1e-6f);
 }
 
+TEST(Content, EnumFieldsTakeTheNamesAndTheNumbersOfTheirValues) {
+    for (const auto& [given, expected] :
+         {std::pair{R"("Fast")", Blink::Fast}, std::pair{"2", Blink::Slow}, std::pair{"0", Blink::Off}}) {
+        engine::Runtime runtime;
+        const auto file = WriteFixture(
+            "enum.json", std::string(R"({"objects": [{"name": "Post", "components": [{"type": "Wiring", "blink": )") +
+                             given + "}]}]}");
+        runtime.assets().SetContentRoot(file.parent_path());
+        const auto result = runtime.sceneManager().LoadSceneFileNow(file.string());
+        ASSERT_TRUE(result.ok()) << given << ": " << result.error;
+        EXPECT_EQ(GameObject::Find("Post")->GetComponent<Wiring>()->blink, expected) << given;
+    }
+}
+
 TEST(Content, BadContentGivesOneClearErrorNamingFileObjectAndField) {
     struct Case {
         const char* what;
@@ -117,6 +141,12 @@ TEST(Content, BadContentGivesOneClearErrorNamingFileObjectAndField) {
         {"whole number out of range",
          obj(R"({"type": "Lamp", "switches": 4294967296})"),
          {"Lamp.switches", "the number 4294967296 does not fit the field"}},
+        {"enum number between its values",
+         obj(R"({"type": "Wiring", "blink": 1})"),
+         {"Yard/Post", "Wiring.blink", "the number 1 is not one of the field's values"}},
+        {"enum number beyond its type",
+         obj(R"({"type": "Wiring", "blink": 258})"),
+         {"Yard/Post", "Wiring.blink", "the number 258 does not fit the field"}},
         {"dangling reference",
          obj(R"({"type": "Wiring", "target": {"ref": "#nowhere"}})"),
          {"Yard/Post", "Wiring.target", "#nowhere points at no object"}},
