@@ -119,5 +119,5 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
 
 }  // namespace engine
 
-RAILDUTY_COMPONENT(engine::BoxCollider, FIELD(isTrigger), FIELD(center), FIELD(size));
-RAILDUTY_COMPONENT(engine::SphereCollider, FIELD(isTrigger), FIELD(center), FIELD(radius));
+RAILDUTY_BEHAVIOUR(engine::BoxCollider, FIELD(isTrigger), FIELD(center), FIELD(size));
+RAILDUTY_BEHAVIOUR(engine::SphereCollider, FIELD(isTrigger), FIELD(center), FIELD(radius));

@@ -89,7 +89,7 @@ TEST(Content, InstantiateRemapsInternalReferencesAndKeepsExternalOnes) {
     wiring->target = child;
     wiring->lamp = externalLamp;
     wiring->list = {child, outside};
-    wiring->onPress.calls.push_back({child, "GameObject", "SetActive", false, false});
+    wiring->onPress.AddCall(child, "GameObject", "SetActive", false);
 
     GameObject* copy = engine::Instantiate(original, glm::vec3(3, 0, 0), glm::quat(1, 0, 0, 0));
     auto* copied = copy->GetComponent<Wiring>();
@@ -175,14 +175,18 @@ TEST(Content, BadContentGivesOneClearErrorNamingFileObjectAndField) {
     }
 }
 
-TEST(Content, ACallToAnOperationThatIsGoneAtRunTimeIsLoggedAndTheFrameGoesOn) {
+TEST(Content, ACallWhoseComponentIsDestroyedAtRunTimeIsSkippedAndTheFrameGoesOn) {
     engine::Runtime runtime;
     engine::LogRecorder log;
     auto* button = GameObject::Create("button");
     auto* wiring = button->AddComponent<Wiring>();
     auto* target = GameObject::Create("target");
-    wiring->onPress.calls.push_back({target, "Wiring", "Press", {}, false});  // target has no Wiring
+    auto* pressed = target->AddComponent<Wiring>();
+    ASSERT_EQ(wiring->onPress.AddCall(target, "Wiring", "Press"), "");
+    ASSERT_EQ(wiring->onPress.AddCall(target, "GameObject", "SetActive", false), "");
+    engine::DestroyImmediate(pressed);
     wiring->Press();
     runtime.Frame(1.0 / 60);
-    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_FALSE(target->activeSelf()) << "the calls after a skipped one still run";
+    EXPECT_TRUE(log.Errors().empty());
 }

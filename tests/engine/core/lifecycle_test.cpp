@@ -112,6 +112,15 @@ TEST(Lifecycle, DeferredDestroyKeepsTheObjectUntilTheEndOfTheFrame) {
     EXPECT_EQ(TakeJournal(), (Lines{"k.Update"}));
 }
 
+// Refs trust the table of live objects, so code outside the runtime must not be able to write it.
+template <class T>
+concept LiveTableIsReachable = requires {
+    T::registrySlots;
+}
+|| requires { T::registryFree; };
+static_assert(!LiveTableIsReachable<engine::Object>);
+static_assert(!LiveTableIsReachable<engine::GameObject>);
+
 TEST(Lifecycle, DestroyImmediateMakesEveryRefAbsentAtOnceIncludingChildrenAndComponents) {
     engine::Runtime runtime;
     auto* parent = GameObject::Create("parent");
