@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "app/desktop/overlays.h"
+#include "app/desktop/train_clips.h"
 #include "engine/audio/desktop_audio.h"
 #include "engine/core/game_object.h"
 #include "engine/media/media.h"
@@ -83,7 +84,7 @@ engine::render::Created<FrontEnd> FrontEnd::Open(const FrontEndOptions& options)
     frontEnd->painter_ = std::make_unique<UiPainter>(options.contentRoot);
 
     // Clips are made here, at start-up, so nothing large ships with the game.
-    frontEnd->audio_ = std::make_unique<engine::audio::DesktopAudio>();
+    frontEnd->audio_ = std::make_unique<engine::audio::DesktopAudio>(desktop::TrainClipLibrary());
     if (options.audioDevice) frontEnd->audio_->Start();
     frontEnd->bridge_ = std::make_unique<AudioBridge>(*frontEnd->audio_);
     frontEnd->counterWindowStart_ = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
