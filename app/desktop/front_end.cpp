@@ -289,7 +289,7 @@ void FrontEnd::DrawUi(engine::Runtime& runtime) {
             {fmt::format("{:.0f} fps", counterFps_), fmt::format("simulation {:.2f} ms", t.simulation * 1000.0),
              fmt::format("scene {:.2f} ms, drawing {:.2f} ms", t.scene * 1000.0, t.drawing * 1000.0),
              fmt::format("{} meshes, {} track pieces", renderer_->stats().meshesDrawn,
-                         renderer_->stats().trackPiecesCached)});
+                         renderer_->stats().ribbonPiecesCached)});
     }
     if (ad_) DrawAdOverlay(font_, window, *ad_, input_.hover());
 }

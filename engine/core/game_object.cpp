@@ -184,7 +184,7 @@ void Transform::SetRotation(const glm::quat& world) {
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation) {
-    // A root (every vehicle on a track) takes both as they are: one parent lookup for the two.
+    // A root (most moving objects) takes both as they are: one parent lookup for the two.
     if (!gameObject()->parent_) {
         localPosition = world;
         localRotation = glm::normalize(worldRotation);

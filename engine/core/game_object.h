@@ -17,7 +17,7 @@ class Scene;
 class Behaviour;
 
 namespace layers {
-// Objects on this layer are skipped by ray casts: track probing marks its own pieces with it.
+// Objects on this layer are skipped by ray casts, so a probe can ignore the thing it stands on.
 inline constexpr int IgnoreRaycast = 2;
 }  // namespace layers
 
