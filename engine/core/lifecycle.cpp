@@ -283,12 +283,13 @@ void Lifecycle::CallOnDestroy(GameObject* object) {
 
 void Lifecycle::ReleaseTree(GameObject* object) {
     object->destroyed_ = true;
-    for (auto& component : object->components_) {
-        scheduler_->StopAll(component.get());
-        scheduler_->CancelInvokes(component.get());
+    // Ending a routine runs the destructors of its locals, which may destroy things in turn.
+    for (Component* component : Snapshot(object->components_)) {
+        scheduler_->StopAll(component);
+        scheduler_->CancelInvokes(component);
         component->ReleaseId();
     }
-    for (auto& child : object->children_) ReleaseTree(child.get());
+    for (GameObject* child : Snapshot(object->children_)) ReleaseTree(child);
     object->ReleaseId();
 }
 
