@@ -17,7 +17,6 @@ std::filesystem::path FindContentDir() {
     std::error_code error;
     if (!fs::is_directory(found, error) && fs::is_directory(RAILDUTY_SOURCE_CONTENT_DIR, error))
         found = RAILDUTY_SOURCE_CONTENT_DIR;
-    ::setenv("RAILDUTY_CONTENT_DIR", found.c_str(), 0);
     return found;
 }
 

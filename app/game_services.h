@@ -7,8 +7,8 @@
 // The platform services every way of running the game starts the same way: the progress store in
 // the data directory and the settings. Returns an error text, empty on success.
 // The shipped content: $RAILDUTY_CONTENT_DIR, else ./content, else the content/ of the source
-// tree the game was built from (so build/app/railduty works from any directory). Once found it
-// is exported as $RAILDUTY_CONTENT_DIR, so the runtime's asset database reads the same place.
+// tree the game was built from (so build/app/railduty works from any directory). The runtime is
+// given it as RuntimeOptions::contentRoot.
 std::filesystem::path FindContentDir();
 
 struct ServiceOptions {

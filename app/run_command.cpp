@@ -6,7 +6,7 @@
 #include "engine/content/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 void AddRunOptions(CLI::App& command, RunOptions& options) {
     command.add_option("scene", options.sceneFile, "Scene file (JSON)")->required()->check(CLI::ExistingFile);
@@ -25,7 +25,7 @@ int RunHeadless(const RunOptions& options) {
         engine::Debug::LogError(session.error());
         return 1;
     }
-    engine::Runtime runtime;
+    engine::Runtime runtime({.contentRoot = services.contentDir});
     const engine::LoadResult loaded = runtime.sceneManager().LoadSceneFileNow(options.sceneFile);
     if (!loaded.ok()) {
         engine::Debug::LogError(loaded.error);

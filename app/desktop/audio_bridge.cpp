@@ -7,9 +7,9 @@
 #include "engine/audio/desktop_audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 
 namespace desktop {
 namespace {

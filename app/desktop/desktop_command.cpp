@@ -14,8 +14,8 @@
 #include "engine/content/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/runtime.h"
 #include "engine/render/window.h"
+#include "engine/runtime/runtime.h"
 #include "game/ads/ad_network_ticker.h"
 
 namespace desktop {
@@ -139,8 +139,7 @@ int RunDesktop(const DesktopOptions& options) {
         return 1;
     }
 
-    engine::Runtime runtime;
-    runtime.assets().SetContentRoot(options.services.contentDir);
+    engine::Runtime runtime({.contentRoot = options.services.contentDir});
     adservice::EnsureAdNetworkTicking();
     if (const engine::LoadResult loaded = LoadStartScene(runtime, options.sceneFile); !loaded.ok()) {
         engine::Debug::LogError(loaded.error);

@@ -9,13 +9,14 @@
 #include <imgui.h>
 
 #include "app/desktop/overlays.h"
+#include "app/desktop/train_clips.h"
 #include "engine/audio/desktop_audio.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/media/media.h"
 #include "engine/render/imgui_layer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "engine/runtime/runtime.h"
 
 namespace desktop {
 namespace {
@@ -83,7 +84,7 @@ engine::render::Created<FrontEnd> FrontEnd::Open(const FrontEndOptions& options)
     frontEnd->painter_ = std::make_unique<UiPainter>(options.contentRoot);
 
     // Clips are made here, at start-up, so nothing large ships with the game.
-    frontEnd->audio_ = std::make_unique<engine::audio::DesktopAudio>();
+    frontEnd->audio_ = std::make_unique<engine::audio::DesktopAudio>(desktop::TrainClipLibrary());
     if (options.audioDevice) frontEnd->audio_->Start();
     frontEnd->bridge_ = std::make_unique<AudioBridge>(*frontEnd->audio_);
     frontEnd->counterWindowStart_ = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
@@ -288,7 +289,7 @@ void FrontEnd::DrawUi(engine::Runtime& runtime) {
             {fmt::format("{:.0f} fps", counterFps_), fmt::format("simulation {:.2f} ms", t.simulation * 1000.0),
              fmt::format("scene {:.2f} ms, drawing {:.2f} ms", t.scene * 1000.0, t.drawing * 1000.0),
              fmt::format("{} meshes, {} track pieces", renderer_->stats().meshesDrawn,
-                         renderer_->stats().trackPiecesCached)});
+                         renderer_->stats().ribbonPiecesCached)});
     }
     if (ad_) DrawAdOverlay(font_, window, *ad_, input_.hover());
 }

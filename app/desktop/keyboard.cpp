@@ -6,8 +6,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/ui.h"
 
 namespace desktop {

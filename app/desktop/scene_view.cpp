@@ -9,9 +9,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 
 namespace desktop {
 namespace {
@@ -68,7 +68,7 @@ const render::RenderFrame& SceneView::Extract(engine::Runtime& runtime, glm::ive
     dt_ = std::isfinite(scaledDeltaTime) ? std::max(scaledDeltaTime, 0.0) : 0.0;
     lowestTrack_ = std::numeric_limits<float>::infinity();
     frame_.meshes.clear();
-    frame_.track.clear();
+    frame_.ribbons.clear();
     frame_.particles.clear();
     frame_.lights.clear();
     frame_.labels.clear();
@@ -125,15 +125,16 @@ void SceneView::Walk(engine::GameObject* object, const glm::mat4& parentWorld, c
             item.colour = mesh->color;
             item.emissive = mesh->emissive;
             frame_.meshes.push_back(item);
-        } else if (auto* drawable = dynamic_cast<engine::TrackDrawable*>(component)) {
+        } else if (auto* drawable = dynamic_cast<engine::PolylineDrawable*>(component)) {
+            // The game's only lines are its track pieces.
             if (!component->enabled()) continue;
             const std::uint64_t key = KeyOf(*component);
             TrackEntry& entry = track_[key];
-            const std::uint64_t version = drawable->TrackVersion();
+            const std::uint64_t version = drawable->PolylineVersion();
             if (!entry.points || entry.version != version) {
-                std::vector<engine::TrackDrawable::Point> points;
-                drawable->TrackPoints(points);
-                auto converted = std::make_shared<std::vector<render::TrackPoint>>();
+                std::vector<engine::PolylineDrawable::Point> points;
+                drawable->PolylinePoints(points);
+                auto converted = std::make_shared<std::vector<TrackPoint>>();
                 converted->reserve(points.size());
                 entry.lowest = std::numeric_limits<float>::infinity();
                 for (const auto& p : points) {
@@ -146,11 +147,11 @@ void SceneView::Walk(engine::GameObject* object, const glm::mat4& parentWorld, c
             entry.lastSeen = pass_;
             if (entry.points->size() < 2) continue;
             lowestTrack_ = std::min(lowestTrack_, entry.lowest);
-            render::TrackPiece piece;
+            TrackPiece piece;
             piece.id = key;
             piece.version = version;
             piece.points = entry.points;
-            frame_.track.push_back(std::move(piece));
+            frame_.ribbons.push_back(ToRibbon(piece));
         } else if (auto* light = dynamic_cast<engine::Light*>(component)) {
             render::Light lamp;
             lamp.kind = light->spot ? render::LightKind::Spot : render::LightKind::Point;

@@ -7,6 +7,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "app/desktop/track_mesh.h"
 #include "engine/render/render_frame.h"
 
 namespace engine {
@@ -45,7 +46,7 @@ private:
     };
     struct TrackEntry {
         std::uint64_t version = 0;
-        std::shared_ptr<const std::vector<engine::render::TrackPoint>> points;
+        std::shared_ptr<const std::vector<TrackPoint>> points;
         float lowest = 0.0f;
         std::uint64_t lastSeen = 0;
     };

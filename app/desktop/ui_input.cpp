@@ -1,7 +1,7 @@
 #include "app/desktop/ui_input.h"
 
 #include "app/desktop/ui_layout.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace desktop {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "app/desktop/ui_style.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/runtime/runtime.h"
 
 namespace desktop {
 namespace {

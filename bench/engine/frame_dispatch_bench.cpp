@@ -4,7 +4,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 

@@ -9,13 +9,17 @@
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/desktop/track_mesh.h"
 #include "engine/render/renderer.h"
-#include "engine/render/track_mesh.h"
 #include "engine/render/window.h"
 
 namespace {
 
 using namespace engine::render;
+using desktop::BuildTrackMesh;
+using desktop::TrackMesh;
+using desktop::TrackPiece;
+using desktop::TrackPoint;
 
 constexpr glm::ivec2 kViewport{1280, 720};
 constexpr int kTrackMetres = 10000;
@@ -47,7 +51,7 @@ struct HeavyScene {
             p.version = 1;
             p.points = std::make_shared<std::vector<TrackPoint>>(route.begin() + piece * kPieceMetres,
                                                                  route.begin() + (piece + 1) * kPieceMetres + 1);
-            frame.track.push_back(p);
+            frame.ribbons.push_back(desktop::ToRibbon(p));
         }
         // 500 meshes along the first 1.5 km: a train of 40 boxes, then lineside things.
         const Primitive kinds[] = {Primitive::Box, Primitive::Cylinder, Primitive::Sphere, Primitive::Capsule,
@@ -152,7 +156,7 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = stats.drawCalls;
     state.counters["meshes"] = stats.meshesDrawn;
-    state.counters["chunks"] = stats.trackChunksDrawn;
+    state.counters["chunks"] = stats.ribbonChunksDrawn;
     state.SetLabel(state.range(0) == 1 ? "overview" : "cab view");
     if (const char* shot = std::getenv("RAILDUTY_BENCH_SCREENSHOT")) {
         (void)window->WritePng(std::string(shot) + (state.range(0) == 1 ? "-overview.png" : "-cab.png"));

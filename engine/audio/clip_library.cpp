@@ -1,14 +1,6 @@
 #include "engine/audio/clip_library.h"
 
-#include "engine/audio/clip_synthesis.h"
-
 namespace engine::audio {
-
-ClipLibrary ClipLibrary::Synthesised(int sampleRate) {
-    ClipLibrary library;
-    for (Clip& clip : SynthesiseAllClips(sampleRate)) library.Add(std::move(clip));
-    return library;
-}
 
 const Clip* ClipLibrary::Add(Clip clip) {
     auto stored = std::make_unique<Clip>(std::move(clip));

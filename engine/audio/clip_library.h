@@ -19,9 +19,6 @@ public:
     ClipLibrary(ClipLibrary&&) = default;
     ClipLibrary& operator=(ClipLibrary&&) = default;
 
-    // Every clip of clip_names.h, made in memory. Deterministic: the same samples on every run.
-    static ClipLibrary Synthesised(int sampleRate = kSampleRate);
-
     // Adds or replaces a clip under its name; returns the stored clip. Replacing a clip that a
     // mixer is playing is not allowed (its samples would vanish under the audio thread).
     const Clip* Add(Clip clip);

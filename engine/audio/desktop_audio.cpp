@@ -12,8 +12,8 @@ constexpr double kMaxSilentSeconds = 5.0;
 
 }  // namespace
 
-DesktopAudio::DesktopAudio(MixerSettings settings)
-    : clips_(ClipLibrary::Synthesised(settings.sampleRate)), mixer_(settings), output_(mixer_) {}
+DesktopAudio::DesktopAudio(ClipLibrary clips, MixerSettings settings)
+    : clips_(std::move(clips)), mixer_(settings), output_(mixer_) {}
 
 bool DesktopAudio::Start() { return output_.Open(); }
 

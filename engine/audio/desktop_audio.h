@@ -12,7 +12,8 @@ namespace engine::audio {
 // turns its audio sources into voice states and calls Update once a frame.
 class DesktopAudio {
 public:
-    explicit DesktopAudio(MixerSettings settings = {});
+    // Plays the clips of `clips` by name.
+    explicit DesktopAudio(ClipLibrary clips, MixerSettings settings = {});
     DesktopAudio(const DesktopAudio&) = delete;
     DesktopAudio& operator=(const DesktopAudio&) = delete;
 

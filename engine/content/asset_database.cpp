@@ -33,13 +33,8 @@ std::string ReadDocument(const std::filesystem::path& file, const std::string& s
 
 }  // namespace
 
-AssetDatabase::AssetDatabase() : root_(DefaultContentRoot()) {}
+AssetDatabase::AssetDatabase(std::filesystem::path contentRoot) : root_(std::move(contentRoot)) {}
 AssetDatabase::~AssetDatabase() = default;
-
-std::filesystem::path AssetDatabase::DefaultContentRoot() {
-    if (const char* dir = std::getenv("RAILDUTY_CONTENT_DIR"); dir && *dir) return dir;
-    return "content";
-}
 
 std::filesystem::path AssetDatabase::Resolve(const std::string& assetPath) const {
     return root_ / NormaliseKey(assetPath);

@@ -27,11 +27,9 @@ struct LoadResult {
 // reference and kept for the life of the runtime. Paths are relative to the content root.
 class AssetDatabase {
 public:
-    AssetDatabase();
+    explicit AssetDatabase(std::filesystem::path contentRoot);
     ~AssetDatabase();
 
-    // The content root: $RAILDUTY_CONTENT_DIR, else ./content. Set by the app or by tests.
-    static std::filesystem::path DefaultContentRoot();
     void SetContentRoot(std::filesystem::path root) { root_ = std::move(root); }
     const std::filesystem::path& contentRoot() const { return root_; }
     std::filesystem::path Resolve(const std::string& assetPath) const;

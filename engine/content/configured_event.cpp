@@ -15,23 +15,88 @@ ConfiguredEvent::ListenerId ConfiguredEvent::AddListener(std::function<void()> l
 
 ConfiguredEvent::ListenerId ConfiguredEvent::AddListener(std::function<void(const Value&)> listener) {
     const ListenerId id = nextId_++;
-    listeners_.emplace_back(id, std::move(listener));
+    listeners_.push_back({id, {}, std::move(listener)});
+    return id;
+}
+
+ConfiguredEvent::ListenerId ConfiguredEvent::AddListener(const Object& owner, std::function<void()> listener) {
+    const ListenerId id = AddListener(std::move(listener));
+    listeners_.back().owner = owner.id();
     return id;
 }
 
 void ConfiguredEvent::RemoveListener(ListenerId id) {
-    std::erase_if(listeners_, [&](const auto& entry) { return entry.first == id; });
+    std::erase_if(listeners_, [&](const Listener& entry) { return entry.id == id; });
 }
 
 void ConfiguredEvent::RemoveAllListeners() { listeners_.clear(); }
 
-namespace {
+std::string ConfiguredEvent::AddCall(GameObject* target, std::string component, std::string operation, Value argument,
+                                     bool dynamicArgument) {
+    std::string error;
+    auto call = PersistentCall::Make(target, std::move(component), std::move(operation), std::move(argument),
+                                     dynamicArgument, error);
+    if (call) calls.push_back(std::move(*call));
+    return error;
+}
 
-const TypeInfo* TargetType(const std::string& component) { return TypeRegistry::Find(component); }
+std::optional<PersistentCall> PersistentCall::Make(GameObject* target, std::string component, std::string operation,
+                                                   Value argument, bool dynamicArgument, std::string& error) {
+    if (!target) {
+        error = "the call has no target object";
+        return std::nullopt;
+    }
+    const TypeInfo* info = TypeRegistry::Find(component);
+    if (!info) {
+        error = "unknown component type \"" + component + "\"";
+        return std::nullopt;
+    }
+    const OperationInfo* op = info->FindOperation(operation);
+    if (!op) {
+        error = component + " has no operation \"" + operation + "\"";
+        return std::nullopt;
+    }
+    Object* receiver = target;
+    if (component != "GameObject") {
+        receiver = GetComponentByTypeName(*target, component);
+        if (!receiver || !info->fromObject) {
+            error = "the object " + target->name + " has no " + component;
+            return std::nullopt;
+        }
+    }
+    if (!dynamicArgument && ValueKindOf(argument) != op->argument) {
+        error =
+            component + "." + operation +
+            (op->argument == ValueKind::None ? std::string(" takes no argument")
+                                             : " needs an argument (" + std::string(ValueKindName(op->argument)) + ")");
+        return std::nullopt;
+    }
+    PersistentCall call;
+    call.target = target;
+    call.component = std::move(component);
+    call.operation = std::move(operation);
+    call.argument = std::move(argument);
+    call.dynamicArgument = dynamicArgument;
+    call.receiver_ = receiver;
+    call.type_ = info;
+    call.op_ = op;
+    return call;
+}
+
+bool PersistentCall::Run(const Value& eventValue) const {
+    Object* receiver = receiver_.Get();
+    if (!receiver || !op_) return false;
+    void* self = component == "GameObject" ? static_cast<void*>(static_cast<GameObject*>(receiver))
+                                           : type_->fromObject(receiver);
+    op_->invoke(self, dynamicArgument ? eventValue : argument);
+    return true;
+}
+
+namespace {
 
 void* OperationTarget(GameObject* object, const std::string& component, const TypeInfo* info) {
     if (component == "GameObject") return object;
-    Component* c = object->GetComponentByTypeName(component);
+    Component* c = GetComponentByTypeName(*object, component);
     if (!c) return nullptr;
     // The operation belongs to `info`; the component may be of a derived type.
     return info->fromObject ? info->fromObject(c) : nullptr;
@@ -46,7 +111,7 @@ bool InvokeOperation(GameObject* target, const std::string& component, const std
         return false;
     };
     if (!target) return fail("the target object is gone");
-    const TypeInfo* info = TargetType(component);
+    const TypeInfo* info = TypeRegistry::Find(component);
     const OperationInfo* op = info ? info->FindOperation(operation) : nullptr;
     if (!op) return fail(component + " has no operation " + operation);
     void* object = OperationTarget(target, component, info);
@@ -56,16 +121,13 @@ bool InvokeOperation(GameObject* target, const std::string& component, const std
 }
 
 void ConfiguredEvent::Invoke(const Value& eventValue) const {
-    // Snapshots: a call may rewire this very event.
-    const auto calls_ = calls;
+    // Snapshots: a call may rewire this very event. Calls and listeners whose target is gone are
+    // skipped, as Event delegates are.
+    const auto wired = calls;
     const auto listeners = listeners_;
-    for (const PersistentCall& call : calls_) {
-        std::string error;
-        const Value& argument = call.dynamicArgument ? eventValue : call.argument;
-        if (!InvokeOperation(call.target.Get(), call.component, call.operation, argument, &error))
-            Debug::LogError("configured call " + call.component + "." + call.operation + " skipped: " + error);
-    }
-    for (const auto& [id, listener] : listeners) listener(eventValue);
+    for (const PersistentCall& call : wired) call.Run(eventValue);
+    for (const Listener& listener : listeners)
+        if (!listener.owner || Object::Find(listener.owner)) listener.call(eventValue);
 }
 
 namespace {
@@ -123,7 +185,6 @@ void FieldCodec<ConfiguredEvent>::Load(const json& value, ConfiguredEvent& out, 
         for (const auto& [key, v] : node.items())
             if (key != "target" && key != "component" && key != "operation" && key != "argument" && key != "dynamic")
                 context.Error("unknown key \"" + key + "\"");
-        PersistentCall call;
         json target = node["target"].is_string() ? json{{"ref", node["target"]}} : node["target"];
         bool isAsset = false;
         auto* object = dynamic_cast<GameObject*>(ResolveReference(target, context, isAsset));
@@ -131,37 +192,30 @@ void FieldCodec<ConfiguredEvent>::Load(const json& value, ConfiguredEvent& out, 
             if (context.ok()) context.Error("the call's target is not an object");
             continue;
         }
-        call.target = object;
-        call.component = node.value("component", std::string("GameObject"));
-        call.operation = node["operation"].get<std::string>();
-        call.dynamicArgument = node.value("dynamic", false);
+        const std::string component = node.value("component", std::string("GameObject"));
+        const std::string operation = node["operation"].get<std::string>();
+        const bool dynamicArgument = node.value("dynamic", false);
         // Checked now, so a misspelt operation is a load error naming the object and operation.
-        const TypeInfo* info = TypeRegistry::Find(call.component);
-        const OperationInfo* op = info ? info->FindOperation(call.operation) : nullptr;
-        if (!info) {
-            context.Error("unknown component type \"" + call.component + "\"");
-            continue;
-        }
-        if (!op) {
-            context.Error(call.component + " has no operation \"" + call.operation + "\"");
-            continue;
-        }
-        if (call.component != "GameObject" && !object->GetComponentByTypeName(call.component)) {
-            context.Error("the object " + object->name + " has no " + call.component);
-            continue;
-        }
-        if (op->argument != ValueKind::None && !call.dynamicArgument) {
+        const TypeInfo* info = TypeRegistry::Find(component);
+        const OperationInfo* op = info ? info->FindOperation(operation) : nullptr;
+        Value argument;
+        if (op && op->argument != ValueKind::None && !dynamicArgument) {
             if (!node.contains("argument")) {
-                context.Error(call.component + "." + call.operation + " needs an argument (" +
-                              ValueKindName(op->argument) + ")");
+                context.Error(component + "." + operation + " needs an argument (" + ValueKindName(op->argument) + ")");
                 continue;
             }
-            if (!ReadArgument(node["argument"], op->argument, call.argument, context)) continue;
-        } else if (node.contains("argument") && !call.dynamicArgument) {
-            context.Error(call.component + "." + call.operation + " takes no argument");
+            if (!ReadArgument(node["argument"], op->argument, argument, context)) continue;
+        } else if (op && node.contains("argument") && !dynamicArgument) {
+            context.Error(component + "." + operation + " takes no argument");
             continue;
         }
-        calls.push_back(std::move(call));
+        std::string error;
+        auto call = PersistentCall::Make(object, component, operation, std::move(argument), dynamicArgument, error);
+        if (!call) {
+            context.Error(error);
+            continue;
+        }
+        calls.push_back(std::move(*call));
     }
     context.field = field;
     out.calls = std::move(calls);
@@ -170,6 +224,7 @@ void FieldCodec<ConfiguredEvent>::Load(const json& value, ConfiguredEvent& out, 
 void FieldCodec<ConfiguredEvent>::Remap(ConfiguredEvent& event, const RemapContext& remap) {
     for (PersistentCall& call : event.calls) {
         FieldCodec<Ref<GameObject>>::Remap(call.target, remap);
+        if (Object* copy = remap.Find(call.receiver_.id())) call.receiver_ = Ref<Object>(copy);
         if (auto* ref = std::get_if<Ref<Object>>(&call.argument)) {
             if (Object* copy = remap.Find(ref->id())) *ref = Ref<Object>(copy);
         }

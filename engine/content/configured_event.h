@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,15 +10,36 @@
 
 namespace engine {
 
+struct OperationInfo;
+struct TypeInfo;
+class ConfiguredEvent;
+
 // One call wired in content: an operation of a component (or of the object itself, component
-// "GameObject") on a target object, with at most one fixed argument.
-struct PersistentCall {
+// "GameObject") on a target object, with at most one fixed argument. The operation and the
+// component that receives it are found once, when the call is made (PersistentCall::Make).
+class PersistentCall {
+public:
+    // The call, or nothing with the reason in `error`: unknown type or operation, no such component
+    // on the target, or an argument of the wrong kind.
+    static std::optional<PersistentCall> Make(GameObject* target, std::string component, std::string operation,
+                                              Value argument, bool dynamicArgument, std::string& error);
+
     Ref<GameObject> target;
     std::string component;  // type name; "GameObject" for the object's own operations
     std::string operation;
     Value argument;
     // Pass the event's own value (a slider's value, a dropdown's index) instead of `argument`.
     bool dynamicArgument = false;
+
+    // Runs the call; false (and nothing happens) when its receiver has been destroyed.
+    bool Run(const Value& eventValue) const;
+
+private:
+    friend struct FieldCodec<ConfiguredEvent>;
+    PersistentCall() = default;
+    Ref<Object> receiver_;  // the component (or the object) the operation belongs to
+    const TypeInfo* type_ = nullptr;
+    const OperationInfo* op_ = nullptr;
 };
 
 // A step list wired in content (a button's click, a mission step) plus listeners added at run time.
@@ -32,21 +54,31 @@ public:
     }
 
     std::vector<PersistentCall> calls;
+    // Appends a wired call made in code; returns the reason when it cannot be made (see Make).
+    std::string AddCall(GameObject* target, std::string component, std::string operation, Value argument = {},
+                        bool dynamicArgument = false);
 
     using ListenerId = int;
     ListenerId AddListener(std::function<void()> listener);
     ListenerId AddListener(std::function<void(const Value&)> listener);
+    // A listener that belongs to `owner`: skipped once the owner is destroyed, as Event delegates are.
+    ListenerId AddListener(const Object& owner, std::function<void()> listener);
     void RemoveListener(ListenerId id);
     void RemoveAllListeners();
     int GetPersistentEventCount() const { return static_cast<int>(calls.size()); }
     int listenerCount() const { return static_cast<int>(listeners_.size()); }
 
-    // Runs the wired calls in order, then the listeners. A call whose target or operation is gone
-    // is logged as an error and skipped; the rest still run.
+    // Runs the wired calls in order, then the listeners. A call or listener whose target has been
+    // destroyed is skipped; the rest still run.
     void Invoke(const Value& eventValue = {}) const;
 
 private:
-    std::vector<std::pair<ListenerId, std::function<void(const Value&)>>> listeners_;
+    struct Listener {
+        ListenerId id;
+        ObjectId owner;  // none: the listener lives as long as the event
+        std::function<void(const Value&)> call;
+    };
+    std::vector<Listener> listeners_;
     ListenerId nextId_ = 1;
 };
 

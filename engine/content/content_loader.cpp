@@ -9,7 +9,7 @@
 #include "engine/content/instantiate.h"
 #include "engine/content/load_context.h"
 #include "engine/content/type_registry.h"
-#include "engine/core/runtime.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/scene.h"
 
 namespace engine {
@@ -150,7 +150,6 @@ struct ContentLoader::Builder {
             }
             std::unique_ptr<Component> made = info->createComponent();
             made->gameObject_ = &object;
-            made->typeInfo_ = info;
             component = made.get();
             object.components_.push_back(std::move(made));
         }
@@ -170,7 +169,7 @@ struct ContentLoader::Builder {
             return;
         }
         for (const auto& [typeName, fields] : node.items()) {
-            Component* component = object.GetComponentByTypeName(typeName);
+            Component* component = GetComponentByTypeName(object, typeName);
             if (!component) {
                 context.Error("overrides: the object has no " + typeName);
                 continue;
@@ -183,7 +182,7 @@ struct ContentLoader::Builder {
         static const char* const reserved[] = {"type", "enabled", nullptr};
         for (const PendingFields& p : pending) {
             context.objectPath = p.objectPath;
-            const TypeInfo* info = p.component->typeInfo();
+            const TypeInfo* info = TypeOf(*p.component);
             if (!info || !info->fromObject) continue;
             ContentLoader::LoadFields(*info, info->fromObject(p.component), *p.fields, context, reserved);
         }
@@ -249,7 +248,7 @@ void ContentLoader::PlaceInScene(std::vector<std::unique_ptr<GameObject>> roots,
         scene.roots_.push_back(std::move(root));
     }
     // Every object exists before the first Awake, so Awake may look up any of them.
-    for (GameObject* root : placed) Runtime::Current().RefreshActive(root);
+    for (GameObject* root : placed) Lifecycle::Current().RefreshActive(root);
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-// A shared, read-only table of content (a train profile, a route catalogue, ...), loaded once from
+// A shared, read-only table of content (a profile, a catalogue, ...), loaded once from
 // content/data/ and referenced by `{"asset": "data/..."}`. Derive and register with
 // RAILDUTY_DATA_ASSET.
 class DataAsset : public Object {

@@ -67,7 +67,7 @@ Object* ResolveReference(const json& value, LoadContext& context, bool& isAsset)
         }
         const std::string typeName = value["component"].get<std::string>();
         auto* object = dynamic_cast<GameObject*>(target);
-        Component* component = object ? object->GetComponentByTypeName(typeName) : nullptr;
+        Component* component = object ? GetComponentByTypeName(*object, typeName) : nullptr;
         if (!component) {
             context.Error("the object " + id + " has no " + typeName);
             return nullptr;

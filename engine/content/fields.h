@@ -96,7 +96,17 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Load(const nlohmann::json& value, E& out, LoadContext& context) {
         if (value.is_number_integer()) {
-            out = static_cast<E>(value.get<int>());
+            // A number must name one of the values; any other would pass every switch unhandled.
+            using Underlying = std::underlying_type_t<E>;
+            Underlying number{};
+            const std::size_t errorsBefore = context.errors().size();
+            FieldCodec<Underlying>::Load(value, number, context);
+            if (context.errors().size() != errorsBefore) return;
+            const E candidate = static_cast<E>(number);
+            bool known = EnumNames<E>::count == 0;  // without names there is no list to check against
+            for (int i = 0; i < EnumNames<E>::count && !known; ++i) known = EnumNames<E>::names[i].second == candidate;
+            if (!known) return context.Error("the number " + value.dump() + " is not one of the field's values");
+            out = candidate;
             return;
         }
         if (value.is_string()) {

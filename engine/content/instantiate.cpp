@@ -4,8 +4,8 @@
 
 #include "engine/content/load_context.h"
 #include "engine/content/type_registry.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 
 namespace engine {
@@ -17,7 +17,7 @@ void CollectPairs(const GameObject& source, GameObject& copy,
     const auto& from = source.components();
     const auto& to = copy.components();
     for (std::size_t i = 0, j = 0; i < from.size() && j < to.size(); ++i) {
-        if (from[i]->typeInfo() != to[j]->typeInfo()) continue;  // an uncopyable one was skipped
+        if (TypeOf(*from[i]) != TypeOf(*to[j])) continue;  // an uncopyable one was skipped
         pairs.emplace_back(from[i].get(), to[j].get());
         ++j;
     }
@@ -47,14 +47,13 @@ std::unique_ptr<GameObject> TemplateCopier::Copy(const GameObject& original) {
         remap.Map(source.transform_->id(), t);
         for (const auto& component : source.components_) {
             if (component.get() == source.transform_ || component->destroyed_) continue;
-            const TypeInfo* info = component->typeInfo();
+            const TypeInfo* info = TypeOf(*component);
             if (!info || !info->createComponent || !info->fromObject) {
                 Debug::LogError("cannot copy the component of " + source.Path() + ": its type is not registered");
                 continue;
             }
             std::unique_ptr<Component> made = info->createComponent();
             made->gameObject_ = copy.get();
-            made->typeInfo_ = info;
             made->enabled_ = component->enabled_;
             void* to = info->fromObject(made.get());
             const void* from = info->fromObject(const_cast<Component*>(component.get()));
@@ -72,7 +71,7 @@ std::unique_ptr<GameObject> TemplateCopier::Copy(const GameObject& original) {
     std::unique_ptr<GameObject> root = copyTree(original, nullptr);
     CollectPairs(original, *root, pairs);
     for (auto& [source, copy] : pairs) {
-        const TypeInfo* info = copy->typeInfo();
+        const TypeInfo* info = TypeOf(*copy);
         if (!info || !info->fromObject) continue;
         void* object = info->fromObject(copy);
         for (const FieldInfo& field : info->fields)
@@ -83,7 +82,7 @@ std::unique_ptr<GameObject> TemplateCopier::Copy(const GameObject& original) {
 
 GameObject* TemplateCopier::Place(std::unique_ptr<GameObject> root, Transform* parent) {
     GameObject* placed = root.get();
-    Runtime& runtime = Runtime::Current();
+    Lifecycle& runtime = Lifecycle::Current();
     Scene* scene = parent ? parent->gameObject()->scene_ : runtime.activeScene();
     const bool isTemplate = parent ? parent->gameObject()->template_ : false;
     std::function<void(GameObject*)> adopt = [&](GameObject* o) {

@@ -13,7 +13,7 @@ void LoadContext::Error(const std::string& message) {
 
 Object* LoadContext::ResolveId(const std::string& reference) const {
     std::string id = !reference.empty() && reference[0] == '#' ? reference.substr(1) : reference;
-    // "#train/Cab/Camera" reaches into a placed template by child names.
+    // "#vehicle/Cab/Camera" reaches into a placed template by child names.
     const auto slash = id.find('/');
     const std::string head = id.substr(0, slash);
     auto it = ids_.find(head);

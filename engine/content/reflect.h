@@ -124,9 +124,6 @@ bool RegisterDerivedType(const char* name, TypeInfo::Kind kind, const char* base
 
 }  // namespace engine
 
-#define RAILDUTY_CAT_INNER(a, b) a##b
-#define RAILDUTY_CAT(a, b) RAILDUTY_CAT_INNER(a, b)
-
 #define FIELD(member) ::engine::MakeField<Self>(#member, &Self::member)
 // A field whose content name differs from its member (e.g. a field kept under its editor name).
 #define FIELD_AS(contentName, member) ::engine::MakeField<Self>(contentName, &Self::member)
@@ -156,7 +153,6 @@ bool RegisterDerivedType(const char* name, TypeInfo::Kind kind, const char* base
 
 // A component or behaviour that content can place on objects.
 #define RAILDUTY_BEHAVIOUR(Type, ...) RAILDUTY_REGISTER_(Type, ::engine::TypeInfo::Kind::Component, __VA_ARGS__)
-#define RAILDUTY_COMPONENT(Type, ...) RAILDUTY_REGISTER_(Type, ::engine::TypeInfo::Kind::Component, __VA_ARGS__)
 // A behaviour deriving from another registered one: the base's fields and operations come first.
 #define RAILDUTY_DERIVED_BEHAVIOUR(Type, Base, ...) \
     RAILDUTY_REGISTER_DERIVED_(Type, Base, ::engine::TypeInfo::Kind::Component, __VA_ARGS__)

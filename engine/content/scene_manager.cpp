@@ -1,5 +1,6 @@
 #include "engine/content/scene_manager.h"
 
+#include <cassert>
 #include <mutex>
 #include <thread>
 
@@ -9,9 +10,9 @@
 #include "engine/content/json_file.h"
 #include "engine/content/load_context.h"
 #include "engine/core/game_object.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
-#include "engine/core/runtime.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -47,14 +48,27 @@ struct SceneManager::Pending {
     std::thread worker;
 };
 
-SceneManager::SceneManager(Runtime& runtime) : runtime_(runtime) {}
+namespace {
+SceneManager* currentManager = nullptr;
+}  // namespace
+
+SceneManager::SceneManager(Lifecycle& lifecycle, AssetDatabase& assets)
+    : lifecycle_(lifecycle), assets_(assets), previous_(currentManager) {
+    currentManager = this;
+}
 
 SceneManager::~SceneManager() {
     if (pending_ && pending_->worker.joinable()) pending_->worker.join();
+    currentManager = previous_;
+}
+
+SceneManager& SceneManager::Current() {
+    assert(currentManager && "no engine::SceneManager exists");
+    return *currentManager;
 }
 
 LoadResult SceneManager::LoadTable(const std::string& indexAssetPath) {
-    const auto file = runtime_.assets().Resolve(indexAssetPath);
+    const auto file = assets_.Resolve(indexAssetPath);
     json document;
     if (std::string error = ReadJson(file, document); !error.empty()) return LoadResult::Fail(error);
     if (!document.is_object() || !document.contains("scenes") || !document["scenes"].is_object())
@@ -73,14 +87,14 @@ LoadResult SceneManager::LoadTable(const std::string& indexAssetPath) {
     return LoadResult::Ok();
 }
 
-int SceneManager::activeSceneIndex() const { return runtime_.activeScene()->buildIndex(); }
+int SceneManager::activeSceneIndex() const { return lifecycle_.activeScene()->buildIndex(); }
 
 std::optional<std::filesystem::path> SceneManager::FileOf(int buildIndex) const {
-    if (auto it = table_.find(buildIndex); it != table_.end()) return runtime_.assets().Resolve(it->second);
+    if (auto it = table_.find(buildIndex); it != table_.end()) return assets_.Resolve(it->second);
     // A scene opened from a file has no build number; asking for its own (-1) reloads the file,
     // so Retry works there too.
-    if (buildIndex < 0 && buildIndex == activeSceneIndex() && !runtime_.activeScene()->path().empty())
-        return std::filesystem::path(runtime_.activeScene()->path());
+    if (buildIndex < 0 && buildIndex == activeSceneIndex() && !lifecycle_.activeScene()->path().empty())
+        return std::filesystem::path(lifecycle_.activeScene()->path());
     return std::nullopt;
 }
 
@@ -144,13 +158,13 @@ LoadResult SceneManager::Switch(const std::string& file, int buildIndex, const j
         if (std::string error = ReadJson(file, document); !error.empty()) return LoadResult::Fail(error);
         parsed = &document;
     }
-    LoadContext context(file, &runtime_.assets());
+    LoadContext context(file, &assets_);
     auto roots = ContentLoader::BuildScene(*parsed, context);
     if (!context.ok()) return LoadResult::Fail(context.FirstError());
     std::string name = std::filesystem::path(file).stem().string();
     if (parsed->is_object() && parsed->contains("name") && (*parsed)["name"].is_string())
         name = (*parsed)["name"].get<std::string>();
-    Scene* scene = runtime_.ReplaceActiveScene(name, file, buildIndex);
+    Scene* scene = lifecycle_.ReplaceActiveScene(name, file, buildIndex);
     ContentLoader::PlaceInScene(std::move(roots), *scene);
     return LoadResult::Ok();
 }
@@ -184,11 +198,11 @@ void SceneManager::ApplyPendingSwitch() {
 }
 
 namespace SceneManagement {
-void LoadScene(int buildIndex) { Runtime::Current().sceneManager().LoadScene(buildIndex); }
+void LoadScene(int buildIndex) { SceneManager::Current().LoadScene(buildIndex); }
 std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex) {
-    return Runtime::Current().sceneManager().LoadSceneAsync(buildIndex);
+    return SceneManager::Current().LoadSceneAsync(buildIndex);
 }
-int GetActiveSceneBuildIndex() { return Runtime::Current().sceneManager().activeSceneIndex(); }
+int GetActiveSceneBuildIndex() { return SceneManager::Current().activeSceneIndex(); }
 }  // namespace SceneManagement
 
 }  // namespace engine

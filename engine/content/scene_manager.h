@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class Runtime;
+class Lifecycle;
 
 // An asynchronous scene load: progress climbs to 0.9 while the file is read and parsed on a
 // worker thread; the switch then happens at the end of a frame and the operation completes.
@@ -24,8 +24,12 @@ public:
 // The scene table (build number -> content file) and the switches between scenes.
 class SceneManager {
 public:
-    explicit SceneManager(Runtime& runtime);
+    // The newest scene manager is the current one until it is destroyed (SceneManagement uses it).
+    SceneManager(Lifecycle& lifecycle, AssetDatabase& assets);
     ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+    static SceneManager& Current();
 
     // content/scenes/index.json: {"scenes": {"0": "scenes/home.json", ...}}.
     LoadResult LoadTable(const std::string& indexAssetPath = "scenes/index.json");
@@ -48,7 +52,9 @@ private:
     Pending& StartPending(std::filesystem::path file, int buildIndex);
     LoadResult Switch(const std::string& file, int buildIndex, const nlohmann::json* parsed);
 
-    Runtime& runtime_;
+    Lifecycle& lifecycle_;
+    AssetDatabase& assets_;
+    SceneManager* previous_ = nullptr;
     std::map<int, std::string> table_;
     std::unique_ptr<Pending> pending_;
     std::vector<std::shared_ptr<SceneLoadOperation>> asyncLoads_;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/content/value.h"
+#include "engine/core/game_object.h"
 
 namespace engine {
 namespace {
@@ -115,6 +116,22 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
     std::vector<const TypeInfo*> all;
     for (auto& [name, entry] : registry().byName) all.push_back(Merged(entry));
     return all;
+}
+
+const TypeInfo* TypeOf(const Component& component) { return TypeRegistry::FindByType(typeid(component)); }
+
+Component* AddComponentByName(GameObject& object, const std::string& typeName) {
+    const TypeInfo* info = TypeRegistry::Find(typeName);
+    if (!info || !info->createComponent) return nullptr;
+    return object.AddComponentInstance(info->createComponent());
+}
+
+Component* GetComponentByTypeName(const GameObject& object, const std::string& typeName) {
+    const TypeInfo* info = TypeRegistry::Find(typeName);
+    if (!info || !info->isComponentOfType) return nullptr;
+    for (const auto& c : object.components())
+        if (!c->destroyed() && info->isComponentOfType(c.get())) return c.get();
+    return nullptr;
 }
 
 }  // namespace engine

@@ -67,6 +67,13 @@ public:
     static std::vector<const TypeInfo*> All();
 };
 
+// The registered type of a component's own class; nullptr when that class is not registered.
+const TypeInfo* TypeOf(const Component& component);
+// Adds a registered component by its content type name; nullptr when the name is unknown.
+Component* AddComponentByName(GameObject& object, const std::string& typeName);
+// The object's first live component of the named type (or of a class derived from it).
+Component* GetComponentByTypeName(const GameObject& object, const std::string& typeName);
+
 template <class T>
 class TypeBuilder {
 public:

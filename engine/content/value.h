@@ -12,5 +12,7 @@ using Value = std::variant<std::monostate, bool, int, float, std::string, Ref<Ob
 enum class ValueKind { None, Bool, Int, Float, String, Object };
 
 const char* ValueKindName(ValueKind kind);
+// The variant's alternatives are in ValueKind's order.
+inline ValueKind ValueKindOf(const Value& value) { return static_cast<ValueKind>(value.index()); }
 
 }  // namespace engine

@@ -14,7 +14,6 @@ struct Reflect;
 class GameObject;
 class Transform;
 class Collider;
-struct TypeInfo;
 
 // Something attached to a scene object. Every component can be enabled or disabled; the lifecycle
 // callbacks (Awake, OnEnable, ...) live here so that stand-ins such as colliders can react to
@@ -31,6 +30,8 @@ public:
     void SetEnabled(bool value);
     // Enabled, and its object active in the hierarchy of a running scene.
     bool isActiveAndEnabled() const;
+    // Destroyed now (OnDestroy has run), though the memory lasts to the end of the frame.
+    bool destroyed() const { return destroyed_; }
 
     template <class T>
     T* GetComponent() const;
@@ -38,8 +39,6 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
-
-    const TypeInfo* typeInfo() const { return typeInfo_; }
 
 protected:
     Component() = default;
@@ -60,14 +59,13 @@ protected:
 
 private:
     friend class GameObject;
-    friend class Runtime;
+    friend class Lifecycle;
     friend class CallList;
     friend class PhysicsScene;
     friend class TemplateCopier;
     friend class ContentLoader;
 
     GameObject* gameObject_ = nullptr;
-    const TypeInfo* typeInfo_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -39,9 +39,8 @@ private:
     ObjectId owner_;
 };
 
-// A static broadcast (the coupling events, the checkpoint event, the field light). Adding appends;
-// removing drops the last equal delegate; raising calls a snapshot, so subscribers may add or
-// remove themselves while it runs.
+// A static broadcast of game-wide happenings. Adding appends; removing drops the last equal
+// delegate; raising calls a snapshot, so subscribers may add or remove themselves while it runs.
 template <class... Args>
 class Event {
 public:

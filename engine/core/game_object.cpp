@@ -7,8 +7,7 @@
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/quaternion.hpp>
 
-#include "engine/content/type_registry.h"
-#include "engine/core/runtime.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/scene.h"
 
 namespace engine {
@@ -43,7 +42,6 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 GameObject::GameObject(Key, std::string objectName) : name(std::move(objectName)) {
     auto t = std::make_unique<Transform>();
     t->gameObject_ = this;
-    t->typeInfo_ = TypeRegistry::FindByType(typeid(Transform));
     transform_ = t.get();
     components_.push_back(std::move(t));
 }
@@ -64,44 +62,25 @@ GameObject* GameObject::Create(std::string objectName, Transform* parent) {
         object->template_ = p->template_;
         p->children_.push_back(std::move(owned));
     } else {
-        Scene* scene = Runtime::Current().activeScene();
+        Scene* scene = Lifecycle::Current().activeScene();
         object->scene_ = scene;
         scene->roots_.push_back(std::move(owned));
     }
-    Runtime::Current().RefreshActive(object);
+    Lifecycle::Current().RefreshActive(object);
     return object;
 }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value || destroyed_) return;
     activeSelf_ = value;
-    if (!template_ && scene_) Runtime::Current().RefreshActive(this);
+    if (!template_ && scene_) Lifecycle::Current().RefreshActive(this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component, const std::type_info& type) {
+void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
-    if (!raw->typeInfo_) raw->typeInfo_ = TypeRegistry::FindByType(type);
     components_.push_back(std::move(component));
-    if (!template_ && scene_) Runtime::Current().ComponentAttached(raw);
-}
-
-Component* GameObject::AddComponentByName(const std::string& typeName) {
-    const TypeInfo* info = TypeRegistry::Find(typeName);
-    if (!info || !info->createComponent) return nullptr;
-    auto component = info->createComponent();
-    Component* raw = component.get();
-    raw->typeInfo_ = info;
-    Attach(std::move(component), typeid(void));
-    return raw;
-}
-
-Component* GameObject::GetComponentByTypeName(const std::string& typeName) const {
-    const TypeInfo* info = TypeRegistry::Find(typeName);
-    if (!info || !info->isComponentOfType) return nullptr;
-    for (const auto& c : components_)
-        if (!c->destroyed_ && info->isComponentOfType(c.get())) return c.get();
-    return nullptr;
+    if (!template_ && scene_) Lifecycle::Current().ComponentAttached(raw);
 }
 
 std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name : name; }
@@ -119,7 +98,7 @@ GameObject* FindFirst(GameObject* object, const Pred& pred) {
 
 template <class Pred>
 GameObject* FindInScenes(const Pred& pred) {
-    Runtime& rt = Runtime::Current();
+    Lifecycle& rt = Lifecycle::Current();
     for (Scene* scene : {rt.activeScene(), rt.persistentScene()})
         for (GameObject* root : scene->GetRootGameObjects())
             if (GameObject* found = FindFirst(root, pred)) return found;
@@ -144,7 +123,7 @@ GameObject* GameObject::FindWithTag(const std::string& value) {
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& value) {
     std::vector<GameObject*> found;
-    Runtime& rt = Runtime::Current();
+    Lifecycle& rt = Lifecycle::Current();
     for (Scene* scene : {rt.activeScene(), rt.persistentScene()})
         for (GameObject* root : scene->GetRootGameObjects()) CollectTagged(root, value, found);
     return found;
@@ -161,7 +140,7 @@ void Component::SetEnabled(bool value) {
     if (enabled_ == value || destroyed_) return;
     enabled_ = value;
     if (gameObject_ && !gameObject_->template_ && gameObject_->scene_)
-        Runtime::Current().OnComponentEnabledChanged(this);
+        Lifecycle::Current().OnComponentEnabledChanged(this);
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -205,7 +184,7 @@ void Transform::SetRotation(const glm::quat& world) {
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation) {
-    // A root (every vehicle on a track) takes both as they are: one parent lookup for the two.
+    // A root (most moving objects) takes both as they are: one parent lookup for the two.
     if (!gameObject()->parent_) {
         localPosition = world;
         localRotation = glm::normalize(worldRotation);
@@ -354,7 +333,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         const glm::vec3 parentScale = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
         localScale = worldScale / parentScale;
     }
-    if (!isTemplate && scene) Runtime::Current().RefreshActive(self);
+    if (!isTemplate && scene) Lifecycle::Current().RefreshActive(self);
 }
 
 void Transform::DetachChildren() {

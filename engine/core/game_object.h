@@ -17,7 +17,7 @@ class Scene;
 class Behaviour;
 
 namespace layers {
-// Objects on this layer are skipped by ray casts: track probing marks its own pieces with it.
+// Objects on this layer are skipped by ray casts, so a probe can ignore the thing it stands on.
 inline constexpr int IgnoreRaycast = 2;
 }  // namespace layers
 
@@ -49,11 +49,15 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        Attach(std::move(component), typeid(T));
+        Attach(std::move(component));
         return raw;
     }
-    // Adds a registered component by its content type name; nullptr when the name is unknown.
-    Component* AddComponentByName(const std::string& typeName);
+    // Adds a component made elsewhere (content makes them by type name).
+    Component* AddComponentInstance(std::unique_ptr<Component> component) {
+        Component* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
 
     template <class T>
     T* GetComponent() const {
@@ -89,7 +93,6 @@ public:
             if (auto* found = o->GetComponent<T>()) return found;
         return nullptr;
     }
-    Component* GetComponentByTypeName(const std::string& typeName) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     GameObject* parent() const { return parent_; }
@@ -108,7 +111,7 @@ private:
     friend class Component;
     friend class Transform;
     friend class Scene;
-    friend class Runtime;
+    friend class Lifecycle;
     friend class TemplateCopier;
     friend class ContentLoader;
     struct Key {};
@@ -124,7 +127,7 @@ private:
         for (const auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
     }
 
-    void Attach(std::unique_ptr<Component> component, const std::type_info& type);
+    void Attach(std::unique_ptr<Component> component);
 
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;

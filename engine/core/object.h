@@ -44,18 +44,18 @@ public:
         return slot.generation == id.generation ? slot.object : nullptr;
     }
 
-    // The table of live objects; slot 0 stays empty so that index 0 means nothing. Objects live
-    // on the main thread only, so it needs no lock. Only objects made after static start-up use it.
-    static inline std::vector<RegistrySlot> registrySlots{RegistrySlot{}};
-    static inline std::vector<std::uint32_t> registryFree;
-
 protected:
     // Makes every reference to this object read absent now, before the memory is freed (the
     // runtime frees destroyed objects at the end of the frame).
     void ReleaseId();
 
 private:
-    friend class Runtime;
+    friend class Lifecycle;
+    // The table of live objects; slot 0 stays empty so that index 0 means nothing. Objects live
+    // on the main thread only, so it needs no lock. Only objects made after static start-up use it.
+    // Only Object itself writes it: a slot changed from outside would make Refs lie.
+    static inline std::vector<RegistrySlot> registrySlots{RegistrySlot{}};
+    static inline std::vector<std::uint32_t> registryFree;
     ObjectId id_;
 };
 

@@ -24,7 +24,7 @@ public:
 private:
     friend class GameObject;
     friend class Transform;
-    friend class Runtime;
+    friend class Lifecycle;
     friend class TemplateCopier;
     friend class ContentLoader;
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -239,21 +239,21 @@ Coroutine Behaviour::StartCoroutine(Routine routine) {
                         (gameObject() ? gameObject()->name : std::string("?")) + "' is inactive!");
         return {};
     }
-    return Runtime::Current().scheduler().Start(this, std::move(routine));
+    return Lifecycle::Current().scheduler().Start(this, std::move(routine));
 }
 
-void Behaviour::StopCoroutine(Coroutine routine) { Runtime::Current().scheduler().Stop(routine); }
-void Behaviour::StopAllCoroutines() { Runtime::Current().scheduler().StopAll(this); }
+void Behaviour::StopCoroutine(Coroutine routine) { Lifecycle::Current().scheduler().Stop(routine); }
+void Behaviour::StopAllCoroutines() { Lifecycle::Current().scheduler().StopAll(this); }
 
 void Behaviour::Invoke(std::function<void()> call, float delay) {
-    Runtime::Current().scheduler().Invoke(this, std::move(call), delay, 0.0);
+    Lifecycle::Current().scheduler().Invoke(this, std::move(call), delay, 0.0);
 }
 
 void Behaviour::InvokeRepeating(std::function<void()> call, float delay, float repeatRate) {
-    Runtime::Current().scheduler().Invoke(this, std::move(call), delay, repeatRate);
+    Lifecycle::Current().scheduler().Invoke(this, std::move(call), delay, repeatRate);
 }
 
-void Behaviour::CancelInvoke() { Runtime::Current().scheduler().CancelInvokes(this); }
-bool Behaviour::IsInvoking() const { return Runtime::Current().scheduler().IsInvoking(this); }
+void Behaviour::CancelInvoke() { Lifecycle::Current().scheduler().CancelInvokes(this); }
+bool Behaviour::IsInvoking() const { return Lifecycle::Current().scheduler().IsInvoking(this); }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
+#include "engine/core/lifecycle.h"
 #include "engine/core/object.h"
-#include "engine/core/runtime.h"
 
 namespace engine {
 

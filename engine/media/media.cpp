@@ -7,7 +7,7 @@
 
 #include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/scene.h"
 
 namespace engine {
@@ -62,7 +62,7 @@ Camera* BestCamera(GameObject* object, Camera* best) {
 }  // namespace
 
 Camera* Camera::Active() {
-    Runtime& rt = Runtime::Current();
+    Lifecycle& rt = Lifecycle::Current();
     Camera* best = nullptr;
     for (Scene* scene : {rt.activeScene(), rt.persistentScene()})
         for (GameObject* root : scene->GetRootGameObjects()) best = BestCamera(root, best);
@@ -96,18 +96,18 @@ struct EnumNames<MeshRenderer::Primitive> {
 
 }  // namespace engine
 
-RAILDUTY_COMPONENT(engine::AudioSource, FIELD(clip), FIELD(playOnAwake), FIELD(loop), FIELD(volume), FIELD(pitch),
+RAILDUTY_BEHAVIOUR(engine::AudioSource, FIELD(clip), FIELD(playOnAwake), FIELD(loop), FIELD(volume), FIELD(pitch),
                    FIELD(spatialBlend), OPERATION_OF(Play, void (engine::AudioSource::*)()), OPERATION(Stop),
                    OPERATION(Pause), OPERATION(UnPause), OPERATION(PlayOneShot));
-RAILDUTY_COMPONENT(engine::Animator, FIELD(initialParameters), OPERATION(SetBoolOn), OPERATION(SetBoolOff),
+RAILDUTY_BEHAVIOUR(engine::Animator, FIELD(initialParameters), OPERATION(SetBoolOn), OPERATION(SetBoolOff),
                    OPERATION(ToggleBool), OPERATION(SetTrigger));
-RAILDUTY_COMPONENT(engine::ParticleSystem, FIELD(playOnAwake), FIELD(emissionRate), FIELD(color), FIELD(startSize),
+RAILDUTY_BEHAVIOUR(engine::ParticleSystem, FIELD(playOnAwake), FIELD(emissionRate), FIELD(color), FIELD(startSize),
                    FIELD(startSpeed), FIELD(lifetime), OPERATION(Play), OPERATION(Stop));
-RAILDUTY_COMPONENT(engine::Light, FIELD(color), FIELD(intensity), FIELD(range), FIELD(spot));
-RAILDUTY_COMPONENT(engine::Rigidbody, FIELD(isKinematic), FIELD(useGravity), FIELD(mass), OPERATION(SetKinematic));
-RAILDUTY_COMPONENT(engine::Camera, FIELD(fieldOfView), FIELD(nearClipPlane), FIELD(farClipPlane), FIELD(depth),
+RAILDUTY_BEHAVIOUR(engine::Light, FIELD(color), FIELD(intensity), FIELD(range), FIELD(spot));
+RAILDUTY_BEHAVIOUR(engine::Rigidbody, FIELD(isKinematic), FIELD(useGravity), FIELD(mass), OPERATION(SetKinematic));
+RAILDUTY_BEHAVIOUR(engine::Camera, FIELD(fieldOfView), FIELD(nearClipPlane), FIELD(farClipPlane), FIELD(depth),
                    FIELD(backgroundColor));
 RAILDUTY_BEHAVIOUR(engine::OrbitCamera, FIELD(Follow), FIELD(LookAt), FIELD(distance), FIELD(height), FIELD(yawDegrees),
                    FIELD(pitchDegrees));
-RAILDUTY_COMPONENT(engine::MeshRenderer, FIELD(primitive), FIELD(size), FIELD(offset), FIELD(color), FIELD(emissive));
-RAILDUTY_COMPONENT(engine::TextMesh, FIELD(text), FIELD(color), FIELD(characterSize), FIELD(offset));
+RAILDUTY_BEHAVIOUR(engine::MeshRenderer, FIELD(primitive), FIELD(size), FIELD(offset), FIELD(color), FIELD(emissive));
+RAILDUTY_BEHAVIOUR(engine::TextMesh, FIELD(text), FIELD(color), FIELD(characterSize), FIELD(offset));

@@ -152,18 +152,18 @@ public:
     bool emissive = false;  // lamps: drawn at full brightness
 };
 
-// A piece of track the front end draws as rails on sleepers: implemented by the game's track
-// pieces, found with GetComponents<TrackDrawable>().
-class TrackDrawable {
+// A line through the world that the front end draws along (how it draws it is the front end's
+// choice), found with GetComponents<PolylineDrawable>().
+class PolylineDrawable {
 public:
     struct Point {
         glm::vec3 position;
-        glm::quat rotation;  // forward along the track, up out of the bed
+        glm::quat rotation;  // forward along the line, up out of it
     };
-    virtual ~TrackDrawable() = default;
+    virtual ~PolylineDrawable() = default;
     // Changes whenever the points change, so the front end rebuilds its geometry only then.
-    virtual std::uint64_t TrackVersion() const = 0;
-    virtual void TrackPoints(std::vector<Point>& out) const = 0;  // world space, in order
+    virtual std::uint64_t PolylineVersion() const = 0;
+    virtual void PolylinePoints(std::vector<Point>& out) const = 0;  // world space, in order
 };
 
 // Text in the world (the number on a speed board).

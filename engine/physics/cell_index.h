@@ -116,8 +116,8 @@ public:
         };
         static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
-        // Content sits at round coordinates (track on z = 0, ground at y = 0, volumes centred on
-        // the track); cell borders there would give every such box two copies along that axis.
+        // Content sits at round coordinates (paths along z = 0, ground at y = 0, volumes centred on
+        // them); cell borders there would give every such box two copies along that axis.
         // Shifting the grid by an odd fraction of a cell keeps borders off round numbers.
         static constexpr double kGridOffset = 0.381966;
 
@@ -164,7 +164,7 @@ public:
 
         float cellSize_ = 1.0f;
         float inverseCellSize_ = 1.0f;
-        // A compact set of cells (a line of trackside volumes, a station) is a dense block over
+        // A compact set of cells (a line of volumes along a path, a cluster of buildings) is a dense block over
         // its bounds: no hashing, and neighbouring cells are neighbours in memory. A sparse set
         // uses the hashed table (open addressing, linear probing, power-of-two size).
         bool dense_ = false;

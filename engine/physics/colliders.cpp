@@ -1,10 +1,10 @@
 #include "engine/physics/colliders.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/physics/physics_scene.h"
 
 namespace engine {
@@ -22,8 +22,8 @@ Collider* ColliderOf(std::uint64_t userId) {
 
 }  // namespace
 
-void Collider::OnEnable() { Runtime::Current().physics().Add(this); }
-void Collider::OnDisable() { Runtime::Current().physics().Remove(this); }
+void Collider::OnEnable() { PhysicsScene::Current().Add(this); }
+void Collider::OnDisable() { PhysicsScene::Current().Remove(this); }
 
 physics::Shape BoxCollider::WorldShape() const {
     const Transform* t = transform();
@@ -35,6 +35,18 @@ physics::Shape SphereCollider::WorldShape() const {
     const Transform* t = transform();
     const glm::vec3 scale = glm::abs(t->lossyScale());
     return physics::Sphere{t->TransformPoint(center), radius * std::max({scale.x, scale.y, scale.z})};
+}
+
+namespace {
+PhysicsScene* currentPhysics = nullptr;
+}  // namespace
+
+PhysicsScene::PhysicsScene() : previous_(currentPhysics) { currentPhysics = this; }
+PhysicsScene::~PhysicsScene() { currentPhysics = previous_; }
+
+PhysicsScene& PhysicsScene::Current() {
+    assert(currentPhysics && "no engine::PhysicsScene exists");
+    return *currentPhysics;
 }
 
 void PhysicsScene::Add(Collider* collider) {
@@ -95,8 +107,8 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
                       std::uint32_t layerMask) {
     physics::RaycastFilter filter;
     filter.layerMask = layerMask;
-    Runtime::Current().physics().SyncTransforms();
-    auto result = Runtime::Current().physics().world().Raycast(origin, direction, maxDistance, filter);
+    PhysicsScene::Current().SyncTransforms();
+    auto result = PhysicsScene::Current().world().Raycast(origin, direction, maxDistance, filter);
     if (!result) return false;
     hit.collider = ColliderOf(result->userId);
     hit.point = result->point;
@@ -107,5 +119,5 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
 
 }  // namespace engine
 
-RAILDUTY_COMPONENT(engine::BoxCollider, FIELD(isTrigger), FIELD(center), FIELD(size));
-RAILDUTY_COMPONENT(engine::SphereCollider, FIELD(isTrigger), FIELD(center), FIELD(radius));
+RAILDUTY_BEHAVIOUR(engine::BoxCollider, FIELD(isTrigger), FIELD(center), FIELD(size));
+RAILDUTY_BEHAVIOUR(engine::SphereCollider, FIELD(isTrigger), FIELD(center), FIELD(radius));

@@ -12,6 +12,13 @@ class Collider;
 // objects of a pair (at least one of them a trigger).
 class PhysicsScene {
 public:
+    // The newest physics scene is the current one until it is destroyed (colliders join it).
+    PhysicsScene();
+    ~PhysicsScene();
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
+    static PhysicsScene& Current();
+
     void Add(Collider* collider);
     void Remove(Collider* collider);
     void Step();            // one fixed step: shapes, overlap search, dispatch
@@ -22,6 +29,7 @@ public:
 private:
     physics::PhysicsWorld world_;
     std::vector<Collider*> colliders_;
+    PhysicsScene* previous_ = nullptr;
 };
 
 }  // namespace engine

@@ -251,7 +251,7 @@ void PhysicsWorld::MaybeResize() {
     if (cellSize_ > 0.0f && !grown && !shrunk) return;
 
     // A cell about as large as most proxies keeps each of them in a few cells and each cell short.
-    // A high percentile rather than the median: with many small proxies (couplers, passengers)
+    // A high percentile rather than the median: with many small proxies (fittings, people)
     // a cell their size would spread every car over hundreds of cells, while small proxies
     // sharing a larger cell cost only a few more box tests. The few very large ones go to the
     // index's coarser levels; the cap keeps a scene with many of those from crowding the cells.

@@ -68,7 +68,7 @@ bool Overlaps(const BoxFrame& a, const BoxFrame& b) {
     const float ea[3] = {a.halfExtents.x, a.halfExtents.y, a.halfExtents.z};
     const float eb[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
     // A centre inside the other box settles it without the axes: the common case of a car deep
-    // in a trackside volume, or a volume deep in a car.
+    // in a volume beside a path, or a volume deep inside a moving object.
     if (std::abs(t[0]) <= ea[0] && std::abs(t[1]) <= ea[1] && std::abs(t[2]) <= ea[2]) return true;
     if (std::abs(glm::dot(offset, b.axis[0])) <= eb[0] && std::abs(glm::dot(offset, b.axis[1])) <= eb[1] &&
         std::abs(glm::dot(offset, b.axis[2])) <= eb[2])

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,28 +88,42 @@ struct MeshItem {
     bool emissive = false;                     // drawn at full colour, unlit (a lamp that is on)
 };
 
-struct TrackPoint {
-    glm::vec3 position{0.0f};                    // on the track bed, between the rails
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // forward along the track, up out of the bed
+// A vertex of a ribbon: its colour is one of the piece's palette entries, so colours can change
+// without a rebuild.
+struct RibbonVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    float material;  // 0, 1 or 2: the palette entry
 };
 
-// One piece of track, drawn as two rails on sleepers over a ballast bed. The renderer builds its
-// geometry once per (id, version) and keeps it: give each piece a stable id, unique in the frame,
-// and bump `version` whenever its points change (colours may change freely). The rail tops stand
-// `kRailTopHeight` above the points.
-struct TrackPiece {
+// A run of a ribbon, culled and drawn as one. Near the camera it is drawn whole (the base, then
+// straight after it the detail); beyond Renderer::kRibbonDetailDistance only its far range, a
+// coarser stand-in where fine detail would be under a pixel and only shimmer.
+struct RibbonChunk {
+    glm::vec3 centre{0.0f};
+    float radius = 0.0f;
+    std::uint32_t firstIndex = 0;
+    std::uint32_t baseIndexCount = 0;
+    std::uint32_t detailIndexCount = 0;  // straight after the base
+    std::uint32_t farFirstIndex = 0;
+    std::uint32_t farIndexCount = 0;
+};
+
+struct RibbonMesh {
+    std::vector<RibbonVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<RibbonChunk> chunks;
+};
+
+// A long static mesh along a path, in world space. The renderer calls `build` once per
+// (id, version) and keeps the result: give each piece a stable id, unique in the frame, and bump
+// `version` whenever what `build` makes would change (the palette may change freely).
+struct RibbonPiece {
     std::uint64_t id = 0;
     std::uint64_t version = 0;
-    std::shared_ptr<const std::vector<TrackPoint>> points;  // ordered, world space
-    float gauge = 1.435f;                                   // between the inner faces of the rail heads
-    float sleeperSpacing = 0.6f;                            // centre to centre, along the track
-    glm::vec3 railColour{0.60f, 0.60f, 0.63f};
-    glm::vec3 sleeperColour{0.42f, 0.29f, 0.18f};
-    glm::vec3 ballastColour{0.47f, 0.44f, 0.40f};
-    bool ballast = true;
+    std::function<RibbonMesh()> build;
+    glm::vec3 palette[3] = {glm::vec3(0.8f), glm::vec3(0.5f), glm::vec3(0.3f)};
 };
-
-inline constexpr float kRailTopHeight = 0.32f;
 
 enum class ParticleBlend { Alpha, Additive };
 
@@ -122,7 +137,7 @@ struct Particle {
 
 enum class LightKind { Point, Spot };
 
-// A lamp. When enabled it lights meshes, track and ground within `range`, and shows a glow at
+// A lamp. When enabled it lights meshes, ribbons and ground within `range`, and shows a glow at
 // its position; when off it does nothing. The eight enabled lights nearest the camera count.
 struct Light {
     LightKind kind = LightKind::Point;
@@ -154,7 +169,7 @@ struct RenderFrame {
     Sun sun;
     Ground ground;
     std::vector<MeshItem> meshes;
-    std::vector<TrackPiece> track;
+    std::vector<RibbonPiece> ribbons;
     std::vector<Particle> particles;
     std::vector<Light> lights;
     std::vector<TextLabel> labels;

@@ -18,7 +18,6 @@
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/shaders.h"
 #include "engine/render/text_mesh.h"
-#include "engine/render/track_mesh.h"
 
 namespace engine::render {
 
@@ -155,13 +154,10 @@ struct GpuMesh {
     GLsizeiptr instanceCapacity = 0;
 };
 
-struct CachedTrack {
+struct CachedRibbon {
     std::uint64_t version = 0;
-    float gauge = 0.0f;
-    float sleeperSpacing = 0.0f;
-    bool ballast = false;
     GLuint vao = 0, vertices = 0, indices = 0;
-    std::vector<TrackChunk> chunks;
+    std::vector<RibbonChunk> chunks;
     std::uint64_t lastUsedFrame = 0;
 };
 
@@ -195,11 +191,11 @@ std::vector<GroundVertex> HeightfieldVertices(const Heightfield& field) {
 
 }  // namespace
 
-// Meshes and track come in two program variants, [0] without lamps and [1] with them.
+// Meshes and ribbons come in two program variants, [0] without lamps and [1] with them.
 struct Renderer::Impl {
-    GLuint meshProgram[2] = {}, trackProgram[2] = {};
+    GLuint meshProgram[2] = {}, ribbonProgram[2] = {};
     GLuint groundProgram = 0, skyProgram = 0, particleProgram = 0, labelProgram = 0;
-    GLint meshCapsule[2] = {-1, -1}, trackColours[2] = {-1, -1};
+    GLint meshCapsule[2] = {-1, -1}, ribbonColours[2] = {-1, -1};
     GLint groundColour = -1, groundDetail = -1, particleAdditive = -1, particleFogless = -1;
 
     GLuint frameBuffer = 0;
@@ -215,7 +211,7 @@ struct Renderer::Impl {
     GLsizeiptr labelCapacity = 0;
     GLuint skyVao = 0;
 
-    std::unordered_map<std::uint64_t, CachedTrack> track;
+    std::unordered_map<std::uint64_t, CachedRibbon> ribbons;
     std::uint64_t frameNumber = 0;
     RenderStats stats;
 
@@ -232,10 +228,10 @@ struct Renderer::Impl {
     std::string Init();
     void InitPrimitive(Primitive kind, MeshDetail detail);
     bool NearALamp(const glm::vec3& centre, float radius) const;
-    CachedTrack& TrackFor(const TrackPiece& piece);
+    CachedRibbon& RibbonFor(const RibbonPiece& piece);
     void DrawMeshes(const RenderFrame& frame, const Frustum& frustum, const glm::vec3& eye, float focalPixels);
     void DrawLabels(const RenderFrame& frame, const glm::mat4& invView);
-    void DrawTrack(const RenderFrame& frame, const Frustum& frustum, const glm::vec3& eye);
+    void DrawRibbons(const RenderFrame& frame, const Frustum& frustum, const glm::vec3& eye);
     void DrawGround(const RenderFrame& frame, const glm::vec3& eye, float farPlane);
     void DrawParticles(const RenderFrame& frame, const glm::vec3& eye, const glm::vec3& forward);
     void DrawSun(const RenderFrame& frame, const glm::vec3& eye, const glm::vec3& toSun, float farPlane);
@@ -254,8 +250,8 @@ std::string Renderer::Impl::Init() {
     const Source sources[] = {
         {&meshProgram[0], "mesh", shaders::kMeshVertex, shaders::kMeshFragment, false},
         {&meshProgram[1], "lamp-lit mesh", shaders::kMeshVertex, shaders::kMeshFragment, true},
-        {&trackProgram[0], "track", shaders::kTrackVertex, shaders::kTrackFragment, false},
-        {&trackProgram[1], "lamp-lit track", shaders::kTrackVertex, shaders::kTrackFragment, true},
+        {&ribbonProgram[0], "ribbon", shaders::kRibbonVertex, shaders::kRibbonFragment, false},
+        {&ribbonProgram[1], "lamp-lit ribbon", shaders::kRibbonVertex, shaders::kRibbonFragment, true},
         {&groundProgram, "ground", shaders::kGroundVertex, shaders::kGroundFragment, false},
         {&skyProgram, "sky", shaders::kSkyVertex, shaders::kSkyFragment, false},
         {&particleProgram, "particle", shaders::kParticleVertex, shaders::kParticleFragment, false},
@@ -267,7 +263,7 @@ std::string Renderer::Impl::Init() {
     }
     for (int lit = 0; lit < 2; ++lit) {
         meshCapsule[lit] = gl::GetUniformLocation(meshProgram[lit], "u_capsule");
-        trackColours[lit] = gl::GetUniformLocation(trackProgram[lit], "u_colours");
+        ribbonColours[lit] = gl::GetUniformLocation(ribbonProgram[lit], "u_colours");
     }
     groundColour = gl::GetUniformLocation(groundProgram, "u_colour");
     groundDetail = gl::GetUniformLocation(groundProgram, "u_detailColour");
@@ -345,8 +341,8 @@ void Renderer::Impl::InitPrimitive(Primitive kind, MeshDetail detail) {
 
 Renderer::Impl::~Impl() {
     if (!gl::Loaded()) return;
-    for (GLuint program : {meshProgram[0], meshProgram[1], trackProgram[0], trackProgram[1], groundProgram, skyProgram,
-                           particleProgram, labelProgram}) {
+    for (GLuint program : {meshProgram[0], meshProgram[1], ribbonProgram[0], ribbonProgram[1], groundProgram,
+                           skyProgram, particleProgram, labelProgram}) {
         if (program != 0) gl::DeleteProgram(program);
     }
     for (auto& kind : primitives) {
@@ -356,7 +352,7 @@ Renderer::Impl::~Impl() {
             gl::DeleteVertexArrays(1, &mesh.vao);
         }
     }
-    for (auto& [id, piece] : track) {
+    for (auto& [id, piece] : ribbons) {
         GLuint buffers[] = {piece.vertices, piece.indices};
         gl::DeleteBuffers(2, buffers);
         gl::DeleteVertexArrays(1, &piece.vao);
@@ -368,40 +364,34 @@ Renderer::Impl::~Impl() {
     gl::DeleteVertexArrays(5, arrays);
 }
 
-CachedTrack& Renderer::Impl::TrackFor(const TrackPiece& piece) {
-    auto [it, isNew] = track.try_emplace(piece.id);
-    CachedTrack& cached = it->second;
+CachedRibbon& Renderer::Impl::RibbonFor(const RibbonPiece& piece) {
+    auto [it, isNew] = ribbons.try_emplace(piece.id);
+    CachedRibbon& cached = it->second;
     cached.lastUsedFrame = frameNumber;
-    if (!isNew && cached.version == piece.version && cached.gauge == piece.gauge &&
-        cached.sleeperSpacing == piece.sleeperSpacing && cached.ballast == piece.ballast) {
-        return cached;
-    }
-    const TrackMesh mesh = BuildTrackMesh(piece);
+    if (!isNew && cached.version == piece.version) return cached;
+    const RibbonMesh mesh = piece.build ? piece.build() : RibbonMesh{};
     if (cached.vao == 0) {
         gl::GenVertexArrays(1, &cached.vao);
         gl::GenBuffers(1, &cached.vertices);
         gl::GenBuffers(1, &cached.indices);
         gl::BindVertexArray(cached.vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, cached.vertices);
-        Attribute(0, 3, sizeof(TrackVertex), offsetof(TrackVertex, position));
-        Attribute(1, 3, sizeof(TrackVertex), offsetof(TrackVertex, normal));
-        Attribute(2, 1, sizeof(TrackVertex), offsetof(TrackVertex, material));
+        Attribute(0, 3, sizeof(RibbonVertex), offsetof(RibbonVertex, position));
+        Attribute(1, 3, sizeof(RibbonVertex), offsetof(RibbonVertex, normal));
+        Attribute(2, 1, sizeof(RibbonVertex), offsetof(RibbonVertex, material));
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, cached.indices);
     } else {
         gl::BindVertexArray(cached.vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, cached.vertices);
     }
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(TrackVertex)),
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(RibbonVertex)),
                    mesh.vertices.data(), GL_STATIC_DRAW);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                    mesh.indices.data(), GL_STATIC_DRAW);
     gl::BindVertexArray(0);
     cached.chunks = mesh.chunks;
     cached.version = piece.version;
-    cached.gauge = piece.gauge;
-    cached.sleeperSpacing = piece.sleeperSpacing;
-    cached.ballast = piece.ballast;
-    ++stats.trackBuilds;
+    ++stats.ribbonBuilds;
     return cached;
 }
 
@@ -532,20 +522,20 @@ void Renderer::Impl::DrawLabels(const RenderFrame& frame, const glm::mat4& invVi
     gl::Disable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::Impl::DrawTrack(const RenderFrame& frame, const Frustum& frustum, const glm::vec3& eye) {
+void Renderer::Impl::DrawRibbons(const RenderFrame& frame, const Frustum& frustum, const glm::vec3& eye) {
     struct Visible {
         int lit;
         float distance;
-        const CachedTrack* piece;
-        const TrackPiece* source;
-        const TrackChunk* chunk;
+        const CachedRibbon* piece;
+        const RibbonPiece* source;
+        const RibbonChunk* chunk;
     };
     std::vector<Visible> visible;
-    for (const TrackPiece& piece : frame.track) {
-        const CachedTrack& cached = TrackFor(piece);
-        for (const TrackChunk& chunk : cached.chunks) {
+    for (const RibbonPiece& piece : frame.ribbons) {
+        const CachedRibbon& cached = RibbonFor(piece);
+        for (const RibbonChunk& chunk : cached.chunks) {
             if (!frustum.Sees(chunk.centre, chunk.radius)) {
-                ++stats.trackChunksCulled;
+                ++stats.ribbonChunksCulled;
                 continue;
             }
             visible.push_back({NearALamp(chunk.centre, chunk.radius) ? 1 : 0,
@@ -556,27 +546,26 @@ void Renderer::Impl::DrawTrack(const RenderFrame& frame, const Frustum& frustum,
     std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) {
         return a.lit != b.lit ? a.lit < b.lit : a.distance < b.distance;
     });
-    const TrackPiece* colouredFor = nullptr;
+    const RibbonPiece* colouredFor = nullptr;
     int programFor = -1;
     for (const Visible& v : visible) {
         if (v.lit != programFor) {
-            gl::UseProgram(trackProgram[v.lit]);
+            gl::UseProgram(ribbonProgram[v.lit]);
             programFor = v.lit;
             colouredFor = nullptr;
         }
         if (v.source != colouredFor) {
-            const glm::vec3 colours[3] = {v.source->railColour, v.source->sleeperColour, v.source->ballastColour};
-            gl::Uniform3fv(trackColours[v.lit], 3, glm::value_ptr(colours[0]));
+            gl::Uniform3fv(ribbonColours[v.lit], 3, glm::value_ptr(v.source->palette[0]));
             colouredFor = v.source;
         }
         gl::BindVertexArray(v.piece->vao);
-        const bool near = v.distance < kTrackDetailDistance;
+        const bool near = v.distance < kRibbonDetailDistance;
         const std::uint32_t first = near ? v.chunk->firstIndex : v.chunk->farFirstIndex;
         const std::uint32_t count = near ? v.chunk->baseIndexCount + v.chunk->detailIndexCount : v.chunk->farIndexCount;
         gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                          Offset(first * sizeof(std::uint32_t)));
         ++stats.drawCalls;
-        ++stats.trackChunksDrawn;
+        ++stats.ribbonChunksDrawn;
     }
 }
 
@@ -587,7 +576,7 @@ void Renderer::Impl::DrawGround(const RenderFrame& frame, const glm::vec3& eye, 
     gl::Uniform3fv(groundColour, 1, glm::value_ptr(ground.colour));
     gl::Uniform3fv(groundDetail, 1, glm::value_ptr(ground.detailColour));
     // Things stand on the ground; pushing it back in depth keeps it from showing through the
-    // bottoms of the track bed and of boxes set flush on it, even far away.
+    // bottoms of ribbons and of boxes set flush on it, even far away.
     gl::Enable(GL_POLYGON_OFFSET_FILL);
     gl::PolygonOffset(2.0f, 8.0f);
     gl::Disable(GL_CULL_FACE);
@@ -740,9 +729,9 @@ const RenderStats& Renderer::stats() const { return impl_->stats; }
 
 void Renderer::Draw(const RenderFrame& frame) {
     Impl& r = *impl_;
-    const std::uint64_t builds = r.stats.trackBuilds;
+    const std::uint64_t builds = r.stats.ribbonBuilds;
     r.stats = RenderStats{};
-    r.stats.trackBuilds = builds;
+    r.stats.ribbonBuilds = builds;
     ++r.frameNumber;
     if (frame.viewport.x <= 0 || frame.viewport.y <= 0) return;
 
@@ -801,7 +790,7 @@ void Renderer::Draw(const RenderFrame& frame) {
     const Frustum frustum(viewProj);
     r.DrawMeshes(frame, frustum, eye, focalPixels);
     r.DrawLabels(frame, invView);
-    r.DrawTrack(frame, frustum, eye);
+    r.DrawRibbons(frame, frustum, eye);
     r.DrawGround(frame, eye, farPlane);
 
     // The sky last, only where nothing else was drawn.
@@ -819,17 +808,17 @@ void Renderer::Draw(const RenderFrame& frame) {
     r.DrawParticles(frame, eye, forward);
     if (frame.sun.showDisc) r.DrawSun(frame, eye, sun, farPlane);
 
-    for (auto it = r.track.begin(); it != r.track.end();) {
-        if (r.frameNumber - it->second.lastUsedFrame > static_cast<std::uint64_t>(kTrackCacheFrames)) {
+    for (auto it = r.ribbons.begin(); it != r.ribbons.end();) {
+        if (r.frameNumber - it->second.lastUsedFrame > static_cast<std::uint64_t>(kRibbonCacheFrames)) {
             GLuint buffers[] = {it->second.vertices, it->second.indices};
             gl::DeleteBuffers(2, buffers);
             gl::DeleteVertexArrays(1, &it->second.vao);
-            it = r.track.erase(it);
+            it = r.ribbons.erase(it);
         } else {
             ++it;
         }
     }
-    r.stats.trackPiecesCached = static_cast<int>(r.track.size());
+    r.stats.ribbonPiecesCached = static_cast<int>(r.ribbons.size());
     gl::BindVertexArray(0);
     gl::UseProgram(0);
 }

@@ -12,28 +12,28 @@ struct RenderStats {
     int drawCalls = 0;
     int meshesDrawn = 0;
     int meshesCulled = 0;
-    int trackChunksDrawn = 0;
-    int trackChunksCulled = 0;
+    int ribbonChunksDrawn = 0;
+    int ribbonChunksCulled = 0;
     int particlesDrawn = 0;
     int labelsDrawn = 0;
     int lightsUsed = 0;
-    int trackPiecesCached = 0;
-    std::uint64_t trackBuilds = 0;  // since the renderer was made: (re)builds of piece geometry
+    int ribbonPiecesCached = 0;
+    std::uint64_t ribbonBuilds = 0;  // since the renderer was made: (re)builds of piece geometry
 };
 
 // Draws a RenderFrame with OpenGL 3.3 core into the current framebuffer. Primitive meshes are
-// drawn instanced, one call per kind; track geometry is built once per piece (id, version),
+// drawn instanced, one call per kind; ribbon geometry is built once per piece (id, version),
 // kept in static buffers, culled and drawn in chunks, and let go once a piece has been absent
-// for kTrackCacheFrames frames.
+// for kRibbonCacheFrames frames.
 //
 // Needs the GL context of an open Window to be current for its whole life: destroy it before
 // the window.
 class Renderer {
 public:
-    static constexpr int kTrackCacheFrames = 120;
-    // Beyond this, sleepers and rail sides are under a pixel at 720 lines and only shimmer: the
-    // bed and the rail tops carry the track on their own.
-    static constexpr float kTrackDetailDistance = 300.0f;
+    static constexpr int kRibbonCacheFrames = 120;
+    // Beyond this a ribbon chunk is drawn with its far range: detail a few centimetres across is
+    // under a pixel at 720 lines there and would only shimmer.
+    static constexpr float kRibbonDetailDistance = 300.0f;
     // Meshes are drawn coarse below this radius on screen, and not at all below the minimum.
     static constexpr float kHighDetailPixels = 16.0f;
     static constexpr float kMinMeshPixels = 0.3f;

@@ -102,7 +102,7 @@ void main() {
 }
 )";
 
-const char* const kTrackVertex = R"(
+const char* const kRibbonVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in float a_material;
@@ -118,7 +118,7 @@ void main() {
 }
 )";
 
-const char* const kTrackFragment = R"(
+const char* const kRibbonFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_colour;
@@ -163,7 +163,7 @@ float Noise(vec2 p) {
 void main() {
     vec3 toCamera = v_world - u_cameraPos.xyz;
     float near = 1.0 - smoothstep(40.0 * 40.0, 160.0 * 160.0, dot(toCamera, toCamera));
-    // Turned off the world axes, so that the lattice does not line patches up along the track.
+    // Turned off the world axes, so that the lattice does not line patches up along long straight things.
     float coarse = Noise(mat2(0.8, -0.6, 0.6, 0.8) * v_world.xz * 0.035);
     float fine = Noise(mat2(0.96, 0.28, -0.28, 0.96) * v_world.xz * 0.4) * near;
     float patches = smoothstep(0.5, 0.85, coarse * 0.8 + fine * 0.3);

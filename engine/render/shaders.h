@@ -9,8 +9,8 @@ extern const char* const kLighting;    // Shade() and Fog(), for fragment stages
 
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
-extern const char* const kTrackVertex;
-extern const char* const kTrackFragment;
+extern const char* const kRibbonVertex;
+extern const char* const kRibbonFragment;
 extern const char* const kGroundVertex;
 extern const char* const kGroundFragment;
 extern const char* const kSkyVertex;

@@ -69,15 +69,15 @@ struct EnumNames<Text::Alignment> {
 
 }  // namespace engine
 
-RAILDUTY_COMPONENT(engine::RectPlacement, FIELD(anchorMin), FIELD(anchorMax), FIELD(pivot), FIELD(anchoredPosition),
+RAILDUTY_BEHAVIOUR(engine::RectPlacement, FIELD(anchorMin), FIELD(anchorMax), FIELD(pivot), FIELD(anchoredPosition),
                    FIELD(sizeDelta));
-RAILDUTY_COMPONENT(engine::Canvas, FIELD(referenceResolution), FIELD(sortingOrder));
-RAILDUTY_COMPONENT(engine::Text, FIELD(text), FIELD(fontSize), FIELD(color), FIELD(alignment));
-RAILDUTY_COMPONENT(engine::Image, FIELD(sprite), FIELD(color), FIELD(fillAmount));
-RAILDUTY_COMPONENT(engine::Button, FIELD(interactable), FIELD(onClick), OPERATION(Press));
-RAILDUTY_COMPONENT(engine::Slider, FIELD(minValue), FIELD(maxValue), FIELD(wholeNumbers), FIELD(vertical),
+RAILDUTY_BEHAVIOUR(engine::Canvas, FIELD(referenceResolution), FIELD(sortingOrder));
+RAILDUTY_BEHAVIOUR(engine::Text, FIELD(text), FIELD(fontSize), FIELD(color), FIELD(alignment));
+RAILDUTY_BEHAVIOUR(engine::Image, FIELD(sprite), FIELD(color), FIELD(fillAmount));
+RAILDUTY_BEHAVIOUR(engine::Button, FIELD(interactable), FIELD(onClick), OPERATION(Press));
+RAILDUTY_BEHAVIOUR(engine::Slider, FIELD(minValue), FIELD(maxValue), FIELD(wholeNumbers), FIELD(vertical),
                    FIELD(interactable), FIELD(onValueChanged), FIELD_AS("value", value_), OPERATION(SetValue),
                    OPERATION(Nudge));
-RAILDUTY_COMPONENT(engine::Dropdown, FIELD(options), FIELD(interactable), FIELD(onValueChanged),
+RAILDUTY_BEHAVIOUR(engine::Dropdown, FIELD(options), FIELD(interactable), FIELD(onValueChanged),
                    FIELD_AS("value", value_), OPERATION(SetValue));
-RAILDUTY_COMPONENT(engine::KeyboardShortcut, FIELD(key), FIELD(description), FIELD(whileHeld), FIELD(onPress));
+RAILDUTY_BEHAVIOUR(engine::KeyboardShortcut, FIELD(key), FIELD(description), FIELD(whileHeld), FIELD(onPress));

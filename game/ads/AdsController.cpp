@@ -6,7 +6,7 @@
 
 #include "engine/content/reflect.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/ads/ad_network_ticker.h"
 #include "game/ads/rewarded_placement.h"
 #include "platform/os/screen.h"

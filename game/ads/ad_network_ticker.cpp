@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "platform/ads/ad_network.h"
 
 namespace adservice {

@@ -5,9 +5,9 @@
 
 #include "engine/content/reflect.h"
 #include "engine/content/scene_manager.h"
-#include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/ui.h"
 #include "game/ads/AdsController.h"
 #include "game/cab/MyAnimationController.h"

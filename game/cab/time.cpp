@@ -1,8 +1,8 @@
 #include "game/cab/time.h"
 
 #include "engine/content/reflect.h"
-#include "engine/core/runtime.h"
 #include "engine/core/time.h"
+#include "engine/runtime/runtime.h"
 #include "game/cab/cab_format.h"
 
 engine::Ref<class time> time::instance;

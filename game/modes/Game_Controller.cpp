@@ -6,8 +6,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/runtime.h"
 #include "engine/core/single_instance.h"
+#include "engine/runtime/runtime.h"
 #include "game/cab/DemoUI_v3.h"
 #include "game/cab/cameraManager.h"
 #include "game/modes/play_modes.h"

@@ -13,9 +13,5 @@ struct CarrierwinStats {
 // Result texts of one table: per level for passenger duty, per route entry for custom mode.
 class CarrierWinDB final : public engine::DataAsset {
 public:
-    static constexpr const char* kDefaultAssetName = "carrierwinstats";
-    static constexpr const char* kCreateMenuName = "Zelk Games/CarrierWinDB";
-    static constexpr int kCreateMenuOrder = 6;
-
     std::vector<CarrierwinStats> _carrierwinstats;
 };

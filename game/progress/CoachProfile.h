@@ -8,9 +8,5 @@
 // coach index that the unlock array, the garage statistics and the coach picker share.
 class CoachProfile final : public engine::DataAsset {
 public:
-    static constexpr const char* kDefaultAssetName = "CoachProfile";
-    static constexpr const char* kCreateMenuName = "Zelk Games/CoachProfile";
-    static constexpr int kCreateMenuOrder = 5;
-
     std::vector<engine::Ref<engine::GameObject>> coachTemplates;
 };

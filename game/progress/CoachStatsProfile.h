@@ -14,9 +14,5 @@ struct CoachStats {
 // Coach statistics of the garage: entry j describes coach set j.
 class CoachStatsProfile final : public engine::DataAsset {
 public:
-    static constexpr const char* kDefaultAssetName = "CoachStatsProfile";
-    static constexpr const char* kCreateMenuName = "Zelk Games/CoachstatsProfile";
-    static constexpr int kCreateMenuOrder = 3;
-
     std::vector<CoachStats> _Coachstats;
 };

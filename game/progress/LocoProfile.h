@@ -6,9 +6,5 @@
 // the unlock array, the garage statistics and the locomotive picker share.
 class LocoProfile final : public engine::DataAsset {
 public:
-    static constexpr const char* kDefaultAssetName = "LocoProfile";
-    static constexpr const char* kCreateMenuName = "Zelk Games/LocoProfile";
-    static constexpr int kCreateMenuOrder = 4;
-
     engine::Ref<engine::GameObject> locomotiveTemplate;
 };

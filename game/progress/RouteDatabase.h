@@ -16,10 +16,6 @@ struct RouteSequence {
 // The custom routes of one zone.
 class RouteDatabase final : public engine::DataAsset {
 public:
-    static constexpr const char* kDefaultAssetName = "RouteSequenceDatabase";
-    static constexpr const char* kCreateMenuName = "Zelk Games/RouteSequenceDB";
-    static constexpr int kCreateMenuOrder = 1;
-
     std::vector<RouteSequence> C_Routes;
 
     // Position of the first entry running from `fromStation` to `toStation`, or nothing. The first

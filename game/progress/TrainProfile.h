@@ -11,7 +11,6 @@
 class TrainProfile final : public engine::DataAsset {
 public:
     // Authoring: this type sits in the rail kit's own create-asset group, not in the game's.
-    static constexpr const char* kDefaultAssetName = "New Train Profile";
 
     engine::Ref<engine::GameObject> locomotiveTemplate;
     // A template without a railway-vehicle behaviour stays in the list; composition skips it.

@@ -20,10 +20,6 @@ struct TrainStats {
 // Locomotive statistics of the garage: entry i describes locomotive i.
 class TrainstatsProfile final : public engine::DataAsset {
 public:
-    static constexpr const char* kDefaultAssetName = "TrainStatsProfile";
-    static constexpr const char* kCreateMenuName = "Zelk Games/TrainstatsProfile";
-    static constexpr int kCreateMenuOrder = 2;
-
     // The garage keeps a pointer to this array itself, never a copy.
     std::vector<TrainStats> _Trainstats;
 };

@@ -1,7 +1,7 @@
 #include "game/rail/RouteManager.h"
 
 #include "engine/content/reflect.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/rail/Spline.h"
 #include "game/rail/route_holder.h"
 

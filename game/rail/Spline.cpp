@@ -198,7 +198,7 @@ bool Spline::CheckChanges() {
     return true;
 }
 
-void Spline::TrackPoints(std::vector<engine::TrackDrawable::Point>& out) const {
+void Spline::PolylinePoints(std::vector<engine::PolylineDrawable::Point>& out) const {
     out.clear();
     // A piece nobody has sampled yet is drawn from a one-metre sampling of its curves (without the
     // terrain probe, which would touch the scene); the cache replaces it once it is made.

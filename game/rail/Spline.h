@@ -28,7 +28,7 @@
 #include "game/rail/OrientedPoint.h"
 #include "game/rail/spline_math.h"
 
-class Spline final : public engine::Behaviour, public engine::TrackDrawable {
+class Spline final : public engine::Behaviour, public engine::PolylineDrawable {
     RAILDUTY_REFLECT(Spline);
 
 public:
@@ -78,9 +78,9 @@ public:
     float TerrainCheckDistance() const { return _terrainCheckDistance; }
     void SetTerrainCheckDistance(float value) { _terrainCheckDistance = value; }
 
-    // engine::TrackDrawable
-    std::uint64_t TrackVersion() const override { return _version; }
-    void TrackPoints(std::vector<engine::TrackDrawable::Point>& out) const override;
+    // engine::PolylineDrawable
+    std::uint64_t PolylineVersion() const override { return _version; }
+    void PolylinePoints(std::vector<engine::PolylineDrawable::Point>& out) const override;
 
 protected:
     void OnEnable() override;

@@ -75,10 +75,11 @@ float SplineFollower::RealLengthOf(int i) {
         // Kept per piece against the piece's sample version: asked at every change of speed.
         if (static_cast<int>(_realLengths.size()) < count) _realLengths.resize(count);
         CachedLength& cached = _realLengths[i];
-        if (cached.piece != piece->id() || cached.version != piece->TrackVersion() || piece->OrientedPoints().empty()) {
+        if (cached.piece != piece->id() || cached.version != piece->PolylineVersion() ||
+            piece->OrientedPoints().empty()) {
             cached.length = piece->GetTotalDistance(true);
             cached.piece = piece->id();
-            cached.version = piece->TrackVersion();
+            cached.version = piece->PolylineVersion();
         }
         return cached.length;
     }

@@ -7,7 +7,7 @@
 #include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/modes/train_composition.h"
 #include "game/progress/progress.h"
 #include "game/rail/Spline.h"

@@ -9,7 +9,7 @@
 #include "engine/content/asset_database.h"
 #include "engine/content/json_file.h"
 #include "engine/core/main_thread.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace platform {
 namespace {

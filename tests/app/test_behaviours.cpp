@@ -6,7 +6,7 @@
 #include "engine/content/reflect.h"
 #include "engine/core/transform.h"
 
-void TestTrackPiece::TrackPoints(std::vector<Point>& out) const {
+void TestTrackPiece::PolylinePoints(std::vector<Point>& out) const {
     ++reads;
     out.clear();
     const glm::vec3 start = transform()->TransformPoint(from);

@@ -9,7 +9,7 @@
 
 // A straight piece of track for the front end's tests, standing in for the game's track pieces:
 // `count` evenly spaced points from `from` to `to`, in its object's local space.
-class TestTrackPiece final : public engine::Behaviour, public engine::TrackDrawable {
+class TestTrackPiece final : public engine::Behaviour, public engine::PolylineDrawable {
 public:
     glm::vec3 from{0.0f};
     glm::vec3 to{0.0f, 0.0f, 10.0f};
@@ -17,8 +17,8 @@ public:
     std::uint64_t version = 1;
     mutable int reads = 0;  // how often the front end asked for the points
 
-    std::uint64_t TrackVersion() const override { return version; }
-    void TrackPoints(std::vector<Point>& out) const override;
+    std::uint64_t PolylineVersion() const override { return version; }
+    void PolylinePoints(std::vector<Point>& out) const override;
 };
 
 // Counts the calls content wires to it.

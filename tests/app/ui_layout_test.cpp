@@ -4,7 +4,7 @@
 #include "app/desktop/sprites.h"
 #include "app/desktop/ui_layout.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/ui.h"
 
 namespace desktop {

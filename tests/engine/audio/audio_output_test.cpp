@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio/clip_names.h"
 #include "engine/audio/desktop_audio.h"
 #include "engine/core/log.h"
 #include "tests/support/temp_dir.h"
@@ -95,11 +94,14 @@ TEST(AudioOutput, TheDiskDriverReceivesTheMixedAudio) {
 TEST(DesktopAudio, WithoutADeviceOneShotsStillEndOnTime) {
     ScopedDriver driver("railduty-no-such-driver");
     LogRecorder log;
-    DesktopAudio audio;
+    ClipLibrary clips;
+    clips.Add({.name = "clank", .samples = std::vector<float>(kSampleRate * 3 / 4, 0.25f)});
+    clips.Add({.name = "hum", .samples = std::vector<float>(kSampleRate / 2, 0.1f), .loopable = true});
+    DesktopAudio audio(std::move(clips));
     EXPECT_FALSE(audio.Start());
     EXPECT_FALSE(audio.Audible());
-    const Clip* clank = audio.Clips().Find(clip_names::CouplingClank);
-    const Clip* engine = audio.Clips().Find(clip_names::EngineDiesel);
+    const Clip* clank = audio.Clips().Find("clank");
+    const Clip* engine = audio.Clips().Find("hum");
     ASSERT_NE(clank, nullptr);
     ASSERT_NE(engine, nullptr);
     const std::vector<VoiceState> voices = {

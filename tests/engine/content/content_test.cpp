@@ -12,7 +12,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "tests/support/temp_dir.h"
 
 using engine::GameObject;
@@ -20,8 +20,11 @@ using engine::Ref;
 
 namespace {
 
+enum class Blink : std::uint8_t { Off = 0, Slow = 2, Fast = 3 };
+
 class Wiring : public engine::Behaviour {
 public:
+    Blink blink = Blink::Off;
     Ref<GameObject> target;
     Ref<engine::Behaviour> lamp;
     std::vector<Ref<GameObject>> list;
@@ -49,7 +52,14 @@ std::filesystem::path WriteFixture(const std::string& name, const std::string& t
 
 }  // namespace
 
-RAILDUTY_BEHAVIOUR(Wiring, FIELD(target), FIELD(lamp), FIELD(list), FIELD(onPress), OPERATION(Press));
+template <>
+struct engine::EnumNames<Blink> {
+    static constexpr std::pair<const char*, Blink> names[] = {
+        {"Off", Blink::Off}, {"Slow", Blink::Slow}, {"Fast", Blink::Fast}};
+    static constexpr int count = 3;
+};
+
+RAILDUTY_BEHAVIOUR(Wiring, FIELD(blink), FIELD(target), FIELD(lamp), FIELD(list), FIELD(onPress), OPERATION(Press));
 RAILDUTY_BEHAVIOUR(Lamp, FIELD(switches), OPERATION(Toggle), OPERATION(SetColour));
 
 TEST(Content, ASceneLoadsWithReferencesTemplatesAndWiredCalls) {
@@ -92,7 +102,7 @@ TEST(Content, InstantiateRemapsInternalReferencesAndKeepsExternalOnes) {
     wiring->target = child;
     wiring->lamp = externalLamp;
     wiring->list = {child, outside};
-    wiring->onPress.calls.push_back({child, "GameObject", "SetActive", false, false});
+    wiring->onPress.AddCall(child, "GameObject", "SetActive", false);
 
     GameObject* copy = engine::Instantiate(original, glm::vec3(3, 0, 0), glm::quat(1, 0, 0, 0));
     auto* copied = copy->GetComponent<Wiring>();
@@ -106,6 +116,20 @@ TEST(Content, InstantiateRemapsInternalReferencesAndKeepsExternalOnes) {
     EXPECT_FALSE(copiedChild->activeSelf());
     EXPECT_TRUE(child->activeSelf());
     EXPECT_NEAR(copiedChild->transform()->position().x, 3.0f, 1e-6f);
+}
+
+TEST(Content, EnumFieldsTakeTheNamesAndTheNumbersOfTheirValues) {
+    for (const auto& [given, expected] :
+         {std::pair{R"("Fast")", Blink::Fast}, std::pair{"2", Blink::Slow}, std::pair{"0", Blink::Off}}) {
+        engine::Runtime runtime;
+        const auto file = WriteFixture(
+            "enum.json", std::string(R"({"objects": [{"name": "Post", "components": [{"type": "Wiring", "blink": )") +
+                             given + "}]}]}");
+        runtime.assets().SetContentRoot(file.parent_path());
+        const auto result = runtime.sceneManager().LoadSceneFileNow(file.string());
+        ASSERT_TRUE(result.ok()) << given << ": " << result.error;
+        EXPECT_EQ(GameObject::Find("Post")->GetComponent<Wiring>()->blink, expected) << given;
+    }
 }
 
 TEST(Content, BadContentGivesOneClearErrorNamingFileObjectAndField) {
@@ -130,6 +154,12 @@ TEST(Content, BadContentGivesOneClearErrorNamingFileObjectAndField) {
         {"whole number out of range",
          obj(R"({"type": "Lamp", "switches": 4294967296})"),
          {"Lamp.switches", "the number 4294967296 does not fit the field"}},
+        {"enum number between its values",
+         obj(R"({"type": "Wiring", "blink": 1})"),
+         {"Yard/Post", "Wiring.blink", "the number 1 is not one of the field's values"}},
+        {"enum number beyond its type",
+         obj(R"({"type": "Wiring", "blink": 258})"),
+         {"Yard/Post", "Wiring.blink", "the number 258 does not fit the field"}},
         {"dangling reference",
          obj(R"({"type": "Wiring", "target": {"ref": "#nowhere"}})"),
          {"Yard/Post", "Wiring.target", "#nowhere points at no object"}},
@@ -158,14 +188,18 @@ TEST(Content, BadContentGivesOneClearErrorNamingFileObjectAndField) {
     }
 }
 
-TEST(Content, ACallToAnOperationThatIsGoneAtRunTimeIsLoggedAndTheFrameGoesOn) {
+TEST(Content, ACallWhoseComponentIsDestroyedAtRunTimeIsSkippedAndTheFrameGoesOn) {
     engine::Runtime runtime;
     engine::LogRecorder log;
     auto* button = GameObject::Create("button");
     auto* wiring = button->AddComponent<Wiring>();
     auto* target = GameObject::Create("target");
-    wiring->onPress.calls.push_back({target, "Wiring", "Press", {}, false});  // target has no Wiring
+    auto* pressed = target->AddComponent<Wiring>();
+    ASSERT_EQ(wiring->onPress.AddCall(target, "Wiring", "Press"), "");
+    ASSERT_EQ(wiring->onPress.AddCall(target, "GameObject", "SetActive", false), "");
+    engine::DestroyImmediate(pressed);
     wiring->Press();
     runtime.Frame(1.0 / 60);
-    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_FALSE(target->activeSelf()) << "the calls after a skipped one still run";
+    EXPECT_TRUE(log.Errors().empty());
 }

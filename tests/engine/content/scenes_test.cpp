@@ -8,7 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "tests/support/temp_dir.h"
 
 using engine::GameObject;

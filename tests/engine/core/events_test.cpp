@@ -5,8 +5,8 @@
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 
 using engine::Delegate;
 using engine::Event;
@@ -73,31 +73,64 @@ TEST(Event, ADestroyedSubscriberIsSkipped) {
     EXPECT_TRUE(calls.empty());
 }
 
-TEST(ConfiguredEvent, RunsWiredCallsInOrderThenListenersAndSkipsAMissingTarget) {
+TEST(ConfiguredEvent, RunsWiredCallsInOrderThenListenersAndSkipsDestroyedTargetsQuietly) {
     engine::Runtime runtime;
     engine::LogRecorder log;
     auto* lampObject = GameObject::Create("lamp");
     auto* lamp = lampObject->AddComponent<Lamp>();
     auto* gone = GameObject::Create("gone");
+    auto* owner = GameObject::Create("owner");
     engine::ConfiguredEvent event;
-    event.calls.push_back({lampObject, "Lamp", "Toggle", {}, false});
-    event.calls.push_back({gone, "GameObject", "SetActive", false, false});
-    event.calls.push_back({lampObject, "Lamp", "SetLevel", 0.75f, false});
-    event.calls.push_back({lampObject, "Lamp", "SetLevel", {}, true});
-    int listened = 0;
+    EXPECT_EQ(event.AddCall(lampObject, "Lamp", "Toggle"), "");
+    EXPECT_EQ(event.AddCall(gone, "GameObject", "SetActive", false), "");
+    EXPECT_EQ(event.AddCall(lampObject, "Lamp", "SetLevel", 0.75f), "");
+    EXPECT_EQ(event.AddCall(lampObject, "Lamp", "SetLevel", {}, true), "");
+    int listened = 0, ownedListened = 0;
     event.AddListener([&] { ++listened; });
+    event.AddListener(*owner, [&] { ++ownedListened; });
     engine::DestroyImmediate(gone);
+    engine::DestroyImmediate(owner);
 
     event.Invoke(engine::Value(0.25f));
     EXPECT_EQ(lamp->switches, 1);
     EXPECT_FLOAT_EQ(lamp->lastLevel, 0.25f);  // the dynamic call got the event's own value last
     EXPECT_EQ(listened, 1);
-    ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_NE(log.Errors()[0].find("GameObject.SetActive"), std::string::npos);
+    EXPECT_EQ(ownedListened, 0) << "a listener whose owner is destroyed is skipped";
+    EXPECT_TRUE(log.Errors().empty()) << "a destroyed target is skipped as an Event delegate is";
 
     engine::ConfiguredEvent copy = event;  // template copies keep the wiring, never the listeners
     EXPECT_EQ(copy.GetPersistentEventCount(), 4);
     EXPECT_EQ(copy.listenerCount(), 0);
+}
+
+TEST(ConfiguredEvent, ACallKeepsTheComponentItWasMadeFor) {
+    engine::Runtime runtime;
+    auto* lampObject = GameObject::Create("lamp");
+    auto* first = lampObject->AddComponent<Lamp>();
+    engine::ConfiguredEvent event;
+    ASSERT_EQ(event.AddCall(lampObject, "Lamp", "Toggle"), "");
+    auto* second = lampObject->AddComponent<Lamp>();
+    engine::DestroyImmediate(first);
+    event.Invoke();
+    EXPECT_EQ(second->switches, 0) << "the call is not looked up again by name";
+}
+
+TEST(ConfiguredEvent, ACallThatCannotBeMadeSaysWhy) {
+    engine::Runtime runtime;
+    auto* lampObject = GameObject::Create("lamp");
+    lampObject->AddComponent<Lamp>();
+    auto* bare = GameObject::Create("bare");
+    engine::ConfiguredEvent event;
+    const std::pair<std::string, std::string> cases[] = {
+        {event.AddCall(bare, "Lamp", "Toggle"), "the object bare has no Lamp"},
+        {event.AddCall(lampObject, "Lamp", "Explode"), "Lamp has no operation \"Explode\""},
+        {event.AddCall(lampObject, "Nope", "Toggle"), "unknown component type \"Nope\""},
+        {event.AddCall(lampObject, "Lamp", "SetLevel"), "Lamp.SetLevel needs an argument (float)"},
+        {event.AddCall(lampObject, "Lamp", "Toggle", 1), "Lamp.Toggle takes no argument"},
+        {event.AddCall(nullptr, "GameObject", "SetActive", true), "the call has no target object"},
+    };
+    for (const auto& [error, expected] : cases) EXPECT_EQ(error, expected);
+    EXPECT_EQ(event.GetPersistentEventCount(), 0);
 }
 
 TEST(ConfiguredEvent, TheRuntimesOwnOperationsAreCallable) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "tests/engine/core/recorder.h"
 
 using engine::GameObject;
@@ -112,6 +112,15 @@ TEST(Lifecycle, DeferredDestroyKeepsTheObjectUntilTheEndOfTheFrame) {
     EXPECT_EQ(TakeJournal(), (Lines{"k.Update"}));
 }
 
+// Refs trust the table of live objects, so code outside the runtime must not be able to write it.
+template <class T>
+concept LiveTableIsReachable = requires {
+    T::registrySlots;
+}
+|| requires { T::registryFree; };
+static_assert(!LiveTableIsReachable<engine::Object>);
+static_assert(!LiveTableIsReachable<engine::GameObject>);
+
 TEST(Lifecycle, DestroyImmediateMakesEveryRefAbsentAtOnceIncludingChildrenAndComponents) {
     engine::Runtime runtime;
     auto* parent = GameObject::Create("parent");
@@ -137,6 +146,80 @@ TEST(Lifecycle, DestroyingAnObjectInsideItsOwnAwakeIsSafe) {
     runtime.Frame(kFrame);
     const Lines journal = TakeJournal();
     EXPECT_EQ(journal, (Lines{"r.Awake", "r.OnDestroy"}));
+}
+
+// Each lifecycle walk goes on over the rest of the object when a callback destroys a component
+// of it (itself or another) at once: the list it walks changes under it.
+TEST(Lifecycle, WalksOverComponentsSurviveADestroyImmediateFromACallback) {
+    using Hook = std::function<void(test::Recorder&)> test::Recorder::*;
+    enum class Then { Activate, Deactivate, Destroy };
+    struct Case {
+        const char* what;
+        Hook hook;
+        bool destroysItself;  // else it destroys b
+        Then then;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"a destroys itself in Awake",
+         &test::Recorder::onAwake,
+         true,
+         Then::Activate,
+         {"a.Awake", "a.OnDestroy", "b.Awake", "b.OnEnable", "c.Awake", "c.OnEnable"}},
+        {"a destroys itself in OnEnable",
+         &test::Recorder::onEnable,
+         true,
+         Then::Activate,
+         {"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnDestroy", "b.Awake", "b.OnEnable", "c.Awake", "c.OnEnable"}},
+        {"a destroys itself in OnDisable",
+         &test::Recorder::onDisable,
+         true,
+         Then::Deactivate,
+         {"a.OnDisable", "a.OnDestroy", "b.OnDisable", "c.OnDisable"}},
+        {"a destroys b in OnDestroy",
+         &test::Recorder::onDestroy,
+         false,
+         Then::Destroy,
+         {"a.OnDisable", "b.OnDisable", "c.OnDisable", "a.OnDestroy", "b.OnDestroy", "c.OnDestroy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Runtime runtime;
+        auto* object = GameObject::Create("o");
+        const bool startActive = c.then != Then::Activate;
+        object->SetActive(false);
+        auto* a = AddRecorder(object, "a");
+        auto* b = AddRecorder(object, "b");
+        AddRecorder(object, "c");
+        object->SetActive(startActive);
+        const bool destroysItself = c.destroysItself;
+        a->*c.hook = [b, destroysItself](test::Recorder& self) {
+            engine::DestroyImmediate(destroysItself ? &self : static_cast<engine::Component*>(b));
+        };
+        TakeJournal();
+        switch (c.then) {
+            case Then::Activate: object->SetActive(true); break;
+            case Then::Deactivate: object->SetActive(false); break;
+            case Then::Destroy: engine::DestroyImmediate(object); break;
+        }
+        EXPECT_EQ(TakeJournal(), c.expected);
+        runtime.Frame(kFrame);
+    }
+}
+
+TEST(Lifecycle, ActivationGoesOnToTheNextChildWhenOneDestroysItsOwnObject) {
+    engine::Runtime runtime;
+    auto* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    auto* first = GameObject::Create("first", parent->transform());
+    auto* second = GameObject::Create("second", parent->transform());
+    AddRecorder(first, "first")->onAwake = [](test::Recorder& self) { engine::DestroyImmediate(self.gameObject()); };
+    AddRecorder(second, "second");
+    TakeJournal();
+    parent->SetActive(true);
+    EXPECT_EQ(TakeJournal(), (Lines{"first.Awake", "first.OnDestroy", "second.Awake", "second.OnEnable"}));
+    EXPECT_TRUE(second->activeInHierarchy());
+    runtime.Frame(kFrame);
 }
 
 // The single-instance pattern the game's controllers use: the second copy destroys its own object.

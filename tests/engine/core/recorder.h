@@ -17,7 +17,7 @@ inline std::vector<std::string>& Journal() {
 class Recorder : public engine::Behaviour {
 public:
     std::string label = "r";
-    std::function<void(Recorder&)> onAwake, onStart, onUpdate, onEnable;
+    std::function<void(Recorder&)> onAwake, onStart, onUpdate, onEnable, onDisable, onDestroy;
     int updates = 0, fixedUpdates = 0, lateUpdates = 0;
 
 protected:
@@ -41,8 +41,14 @@ protected:
         if (onUpdate) onUpdate(*this);
     }
     void LateUpdate() override { ++lateUpdates; }
-    void OnDisable() override { Note("OnDisable"); }
-    void OnDestroy() override { Note("OnDestroy"); }
+    void OnDisable() override {
+        Note("OnDisable");
+        if (onDisable) onDisable(*this);
+    }
+    void OnDestroy() override {
+        Note("OnDestroy");
+        if (onDestroy) onDestroy(*this);
+    }
     void OnTriggerEnter(engine::Collider* other) override { Note("Enter:" + other->gameObject()->name); }
     void OnTriggerStay(engine::Collider* other) override { Note("Stay:" + other->gameObject()->name); }
     void OnTriggerExit(engine::Collider* other) override { Note("Exit:" + other->gameObject()->name); }

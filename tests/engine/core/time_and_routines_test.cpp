@@ -5,9 +5,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/time.h"
+#include "engine/runtime/runtime.h"
 #include "tests/engine/core/recorder.h"
 
 using engine::GameObject;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/physics/colliders.h"
+#include "engine/runtime/runtime.h"
 #include "tests/engine/core/recorder.h"
 
 using engine::GameObject;

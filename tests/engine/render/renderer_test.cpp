@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -49,8 +51,47 @@ bool AnyNear(const Image& image, glm::vec2 at, int radius, Test test) {
     return false;
 }
 
-bool IsRailGrey(const Rgb& c) { return c.Max() - c.Min() < 0.07f && c.Min() > 0.45f; }
-bool IsSleeperBrown(const Rgb& c) { return c.r > c.g + 0.08f && c.g > c.b + 0.06f && c.r < 0.75f; }
+bool IsStripYellow(const Rgb& c) { return c.r > 0.4f && c.g > 0.3f && c.b < c.g * 0.4f; }
+bool IsBandBlue(const Rgb& c) { return c.b > c.r + 0.2f && c.b > c.g + 0.1f; }
+
+struct PathPoint {
+    glm::vec3 position;
+    glm::quat rotation;
+};
+
+// A flat strip along the points, kStripWidth wide in palette entry 0, with a band kBandWidth wide
+// down its middle in entry 1 standing a little above it; one chunk, drawn the same near and far.
+constexpr float kStripWidth = 3.0f, kBandWidth = 1.0f;
+
+RibbonMesh StripAlong(const std::vector<PathPoint>& points) {
+    RibbonMesh mesh;
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    using Layer = std::tuple<float, float, float>;  // width, height, palette entry
+    for (const auto& [width, height, material] : {Layer{kStripWidth, 0.02f, 0.0f}, Layer{kBandWidth, 0.05f, 1.0f}}) {
+        const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
+        for (const PathPoint& p : points) {
+            const glm::vec3 right = p.rotation * glm::vec3(1, 0, 0), up(0, 1, 0);
+            for (float side : {-0.5f, 0.5f}) {
+                const glm::vec3 at = p.position + right * (side * width) + up * height;
+                mesh.vertices.push_back({at, up, material});
+                lo = glm::min(lo, at);
+                hi = glm::max(hi, at);
+            }
+        }
+        for (std::uint32_t i = 0; i + 1 < points.size(); ++i) {
+            const std::uint32_t a = first + 2 * i;
+            // Counter-clockwise seen from above.
+            for (std::uint32_t index : {a, a + 2, a + 1, a + 1, a + 2, a + 3}) mesh.indices.push_back(index);
+        }
+    }
+    RibbonChunk chunk;
+    chunk.centre = (lo + hi) * 0.5f;
+    chunk.radius = glm::distance(lo, hi) * 0.5f;
+    chunk.baseIndexCount = static_cast<std::uint32_t>(mesh.indices.size());
+    chunk.farIndexCount = chunk.baseIndexCount;
+    mesh.chunks.push_back(chunk);
+    return mesh;
+}
 
 class OffscreenRender : public testing::Test {
 protected:
@@ -87,7 +128,7 @@ protected:
         return window_->ReadPixelsRGBA();
     }
 
-    // The reference layout: the camera 2.5 m up, looking ahead and a little down, a track that
+    // The reference layout: the camera 2.5 m up, looking ahead and a little down, a strip that
     // starts just ahead and curves to the right, a red box on the left, fog off so colours are
     // the shaded ones.
     static RenderFrame ReferenceFrame() {
@@ -96,7 +137,7 @@ protected:
         frame.camera.position = {0.0f, 2.5f, 0.0f};
         frame.camera.rotation = glm::angleAxis(glm::radians(8.0f), glm::vec3(1, 0, 0));
         frame.sky.visibility = 0.0f;
-        frame.track.push_back(CurvedPiece(7, 150.0f, 80.0f));
+        frame.ribbons.push_back(CurvedPiece(7, 150.0f, 80.0f));
         MeshItem box;
         box.primitive = Primitive::Box;
         box.world = glm::translate(glm::mat4(1.0f), kBoxCentre);
@@ -106,20 +147,21 @@ protected:
         return frame;
     }
 
-    static TrackPoint CurvePoint(float radius, float s) {
+    static PathPoint CurvePoint(float radius, float s) {
         const float yaw = s / radius;
         return {{radius - radius * std::cos(yaw), 0.0f, 3.0f + radius * std::sin(yaw)},
                 glm::angleAxis(yaw, glm::vec3(0, 1, 0))};
     }
 
-    static TrackPiece CurvedPiece(std::uint64_t id, float radius, float length) {
-        auto points = std::make_shared<std::vector<TrackPoint>>();
-        for (int s = 0; s <= static_cast<int>(length); ++s)
-            points->push_back(CurvePoint(radius, static_cast<float>(s)));
-        TrackPiece piece;
+    static RibbonPiece CurvedPiece(std::uint64_t id, float radius, float length) {
+        std::vector<PathPoint> points;
+        for (int s = 0; s <= static_cast<int>(length); ++s) points.push_back(CurvePoint(radius, static_cast<float>(s)));
+        RibbonPiece piece;
         piece.id = id;
         piece.version = 1;
-        piece.points = points;
+        piece.build = [points] { return StripAlong(points); };
+        piece.palette[0] = {0.9f, 0.8f, 0.1f};
+        piece.palette[1] = {0.1f, 0.2f, 0.9f};
         return piece;
     }
 
@@ -130,7 +172,7 @@ protected:
     static inline std::string skipReason_;
 };
 
-TEST_F(OffscreenRender, ReferenceSceneShowsSkyBoxGroundAndTrackWhereTheyProject) {
+TEST_F(OffscreenRender, ReferenceSceneShowsSkyBoxGroundAndRibbonWhereTheyProject) {
     const RenderFrame frame = ReferenceFrame();
     const Image image = Render(frame);
     ASSERT_EQ(image.width, kSize.x);
@@ -155,25 +197,18 @@ TEST_F(OffscreenRender, ReferenceSceneShowsSkyBoxGroundAndTrackWhereTheyProject)
     EXPECT_GT(grass.g, grass.b) << "ground in the bottom corner";
     EXPECT_GT(grass.g + grass.r, 2.0f * grass.b + 0.2f);
 
-    int railsSeen = 0, sleepersSeen = 0;
+    int edgesSeen = 0, bandsSeen = 0;
     for (float s = 8.0f; s <= 16.0f; s += 1.0f) {
-        const TrackPoint p = CurvePoint(150.0f, s);
-        const glm::vec3 right = p.rotation * glm::vec3(1, 0, 0), up(0, 1, 0);
+        const PathPoint p = CurvePoint(150.0f, s);
+        const glm::vec3 right = p.rotation * glm::vec3(1, 0, 0);
         for (float side : {-1.0f, 1.0f}) {
-            const glm::vec3 railTop = p.position + right * side * (1.435f + 0.07f) * 0.5f + up * kRailTopHeight;
-            if (AnyNear(image, *ProjectToPixel(frame.camera, kSize, railTop), 1, IsRailGrey)) ++railsSeen;
+            const glm::vec3 edge = p.position + right * side * (kStripWidth + kBandWidth) * 0.25f;
+            if (AnyNear(image, *ProjectToPixel(frame.camera, kSize, edge), 1, IsStripYellow)) ++edgesSeen;
         }
-        // Half a sleeper spacing either way is sure to cross a sleeper between the rails.
-        for (float ds : {-0.3f, -0.15f, 0.0f, 0.15f, 0.3f}) {
-            const TrackPoint q = CurvePoint(150.0f, s + ds);
-            if (AnyNear(image, *ProjectToPixel(frame.camera, kSize, q.position + up * 0.17f), 1, IsSleeperBrown)) {
-                ++sleepersSeen;
-                break;
-            }
-        }
+        if (AnyNear(image, *ProjectToPixel(frame.camera, kSize, p.position), 1, IsBandBlue)) ++bandsSeen;
     }
-    EXPECT_EQ(railsSeen, 18) << "both rails at each of 9 places along the curve";
-    EXPECT_EQ(sleepersSeen, 9) << "a sleeper near each of 9 places";
+    EXPECT_EQ(edgesSeen, 18) << "the strip's first colour on both sides at each of 9 places along the curve";
+    EXPECT_EQ(bandsSeen, 9) << "its second colour down the middle at each of 9 places";
 
     const fs::path png = outputDir_->path() / "reference.png";
     ASSERT_TRUE(window_->WritePng(png.string())) << "writing " << png;
@@ -224,38 +259,38 @@ TEST_F(OffscreenRender, FacesAreShadedByTheSunWithEitherCameraConvention) {
     }
 }
 
-TEST_F(OffscreenRender, TrackGeometryIsBuiltOncePerPieceVersionAndLetGoWhenUnused) {
+TEST_F(OffscreenRender, RibbonGeometryIsBuiltOncePerPieceVersionAndLetGoWhenUnused) {
     RenderFrame frame = ReferenceFrame();
-    frame.track[0].id = 101;  // not cached by another test in this process
-    const std::uint64_t before = renderer_->stats().trackBuilds;
+    frame.ribbons[0].id = 101;  // not cached by another test in this process
+    const std::uint64_t before = renderer_->stats().ribbonBuilds;
     for (int i = 0; i < 3; ++i) renderer_->Draw(frame);
-    EXPECT_EQ(renderer_->stats().trackBuilds, before + 1) << "the same version is drawn from the cache";
+    EXPECT_EQ(renderer_->stats().ribbonBuilds, before + 1) << "the same version is drawn from the cache";
 
-    frame.track[0].railColour = {0.9f, 0.2f, 0.2f};
+    frame.ribbons[0].palette[0] = {0.9f, 0.2f, 0.2f};
     const Image recoloured = Render(frame);
-    EXPECT_EQ(renderer_->stats().trackBuilds, before + 1) << "colours need no rebuild";
+    EXPECT_EQ(renderer_->stats().ribbonBuilds, before + 1) << "colours need no rebuild";
 
-    frame.track[0].version = 2;
+    frame.ribbons[0].version = 2;
     renderer_->Draw(frame);
-    EXPECT_EQ(renderer_->stats().trackBuilds, before + 2) << "a new version is rebuilt";
+    EXPECT_EQ(renderer_->stats().ribbonBuilds, before + 2) << "a new version is rebuilt";
 
-    frame.track.push_back(CurvedPiece(102, 60.0f, 40.0f));
+    frame.ribbons.push_back(CurvedPiece(102, 60.0f, 40.0f));
     renderer_->Draw(frame);
-    EXPECT_EQ(renderer_->stats().trackBuilds, before + 3);
-    EXPECT_GE(renderer_->stats().trackPiecesCached, 2);
+    EXPECT_EQ(renderer_->stats().ribbonBuilds, before + 3);
+    EXPECT_GE(renderer_->stats().ribbonPiecesCached, 2);
 
-    frame.track.pop_back();
-    for (int i = 0; i < Renderer::kTrackCacheFrames; ++i) renderer_->Draw(frame);
+    frame.ribbons.pop_back();
+    for (int i = 0; i < Renderer::kRibbonCacheFrames; ++i) renderer_->Draw(frame);
     // Pieces of earlier tests in this process have gone by now; 102 has not.
-    EXPECT_EQ(renderer_->stats().trackPiecesCached, 2) << "kept a while for a piece that comes back";
+    EXPECT_EQ(renderer_->stats().ribbonPiecesCached, 2) << "kept a while for a piece that comes back";
     renderer_->Draw(frame);
-    EXPECT_EQ(renderer_->stats().trackPiecesCached, 1) << "let go after kTrackCacheFrames frames unused";
-    EXPECT_EQ(renderer_->stats().trackBuilds, before + 3);
+    EXPECT_EQ(renderer_->stats().ribbonPiecesCached, 1) << "let go after kRibbonCacheFrames frames unused";
+    EXPECT_EQ(renderer_->stats().ribbonBuilds, before + 3);
 }
 
 TEST_F(OffscreenRender, LampLightsNearbyFacesAndGlowsOnlyWhenOn) {
     RenderFrame frame = ReferenceFrame();
-    frame.track.clear();
+    frame.ribbons.clear();
     frame.sun.colour = {0.2f, 0.2f, 0.2f};  // dusk, so that the lamp shows
     MeshItem wall;
     wall.primitive = Primitive::Quad;
@@ -320,7 +355,7 @@ TEST_F(OffscreenRender, LampLightsNearbyFacesAndGlowsOnlyWhenOn) {
 
 TEST_F(OffscreenRender, HeightfieldHillHidesTheSkyBehindIt) {
     RenderFrame frame = ReferenceFrame();
-    frame.track.clear();
+    frame.ribbons.clear();
     frame.meshes.clear();
     // A ridge 12 m high, 60 m ahead, across the view.
     Heightfield hill;
@@ -358,7 +393,7 @@ TEST_F(OffscreenRender, HeightfieldHillHidesTheSkyBehindIt) {
 
 TEST_F(OffscreenRender, BoardLabelAndParticlesShowWhereTheyStand) {
     RenderFrame frame = ReferenceFrame();
-    frame.track.clear();
+    frame.ribbons.clear();
     MeshItem board;
     board.primitive = Primitive::Quad;
     board.world = glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 2.5f, 10.0f));

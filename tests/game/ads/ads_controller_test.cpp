@@ -9,7 +9,7 @@
 #include "engine/content/scene_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/AnalyticsBoot.h"
 #include "game/ads/ad_network_ticker.h"

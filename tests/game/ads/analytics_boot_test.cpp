@@ -6,7 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/ads/AnalyticsBoot.h"
 #include "platform/analytics/analytics.h"
 

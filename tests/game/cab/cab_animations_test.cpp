@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 #include "game/cab/MyAnimationController.h"
 
 using engine::Animator;

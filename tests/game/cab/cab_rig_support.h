@@ -11,7 +11,7 @@
 #include "engine/content/asset_database.h"
 #include "engine/content/instantiate.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/cab/cameraManager.h"
 #include "game/rail/SplineBasedLocomotive.h"
 #include "game/rail/SplineBasedTrainCarCoupler.h"

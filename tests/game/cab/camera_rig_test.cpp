@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 #include "game/cab/FillCam.h"
 #include "game/cab/LastCoach_CM.h"
 #include "game/cab/MiddleCoach_CM.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 #include "game/cab/TrainDoor.h"
 #include "game/cab/TrainDoorsController.h"
 #include "tests/game/cab/cab_display_support.h"

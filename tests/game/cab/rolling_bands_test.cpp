@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/clip_names.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
+#include "game/cab/clip_names.h"
 #include "game/cab/rolling_bands.h"
 
 namespace {
 
 std::vector<std::string> TenClips() {
     std::vector<std::string> clips;
-    for (auto name : engine::audio::clip_names::RollingBands) clips.emplace_back(name);
+    for (auto name : clip_names::RollingBands) clips.emplace_back(name);
     return clips;
 }
 

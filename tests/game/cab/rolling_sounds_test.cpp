@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/clip_names.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/media/media.h"
+#include "engine/runtime/runtime.h"
 #include "game/cab/TrackSoundMixer.h"
 #include "game/cab/WagonSoundMixer.h"
+#include "game/cab/clip_names.h"
 #include "game/rail/SplineBasedLocomotive.h"
 #include "game/rail/SplineBasedWagon.h"
 #include "tests/game/cab/cab_rig_support.h"
@@ -59,11 +59,11 @@ TEST(RollingSounds, MixersSwapTheVehiclesOwnWheelSource) {
     EXPECT_EQ(wagonMixer->WheelAudioSource.Get(), train.coach->GetComponent<SplineBasedWagon>()->WheelsSFX());
 
     // The shipped sets name the ten synthesised band recordings, slowest first.
-    ASSERT_EQ(trackMixer->sounds.size(), engine::audio::clip_names::RollingBands.size());
+    ASSERT_EQ(trackMixer->sounds.size(), clip_names::RollingBands.size());
     ASSERT_EQ(wagonMixer->sounds.size(), trackMixer->sounds.size());
     for (std::size_t i = 0; i < trackMixer->sounds.size(); ++i) {
-        EXPECT_EQ(trackMixer->sounds[i], engine::audio::clip_names::RollingBands[i]);
-        EXPECT_EQ(wagonMixer->sounds[i], engine::audio::clip_names::RollingBands[i]);
+        EXPECT_EQ(trackMixer->sounds[i], clip_names::RollingBands[i]);
+        EXPECT_EQ(wagonMixer->sounds[i], clip_names::RollingBands[i]);
     }
 
     // A standing train has the slowest recording on every vehicle.

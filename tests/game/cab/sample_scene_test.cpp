@@ -8,7 +8,7 @@
 #include "engine/content/scene_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/ui.h"
 #include "game/cab/DemoUI_v3.h"
 #include "game/cab/SignalPole.h"

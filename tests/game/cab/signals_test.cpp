@@ -5,8 +5,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/physics/colliders.h"
+#include "engine/runtime/runtime.h"
 #include "game/cab/SignalPole.h"
 #include "game/cab/SignalSystem.h"
 #include "game/cab/SpeedLimitSensor.h"

@@ -10,7 +10,7 @@
 
 #include "engine/content/asset_database.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/progress/TrainProfile.h"
 #include "game/rail/SplineBasedLocomotive.h"
 #include "game/rail/SplineBasedWagon.h"

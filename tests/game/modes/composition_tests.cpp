@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/modes/train_composition.h"
 #include "game/rail/route_holder.h"
 #include "game/traffic/AiSplinebasedLocomotive.h"

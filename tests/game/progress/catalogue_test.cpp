@@ -7,7 +7,7 @@
 #include "engine/content/asset_database.h"
 #include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/progress/CarrierWinDB.h"
 #include "game/progress/CoachProfile.h"
 #include "game/progress/CoachStatsProfile.h"

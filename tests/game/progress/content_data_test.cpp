@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/content/asset_database.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/progress/CarrierWinDB.h"
 #include "game/progress/CoachProfile.h"
 #include "game/progress/CoachStatsProfile.h"

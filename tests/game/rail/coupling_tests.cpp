@@ -1,7 +1,7 @@
 // Coupling through the couplers' trigger volumes, decoupling, and recoupling after the timeout.
 #include <gtest/gtest.h>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "tests/game/rail/train_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/rail/LinkedSplineFollower.h"
 #include "game/rail/Spline.h"
 #include "game/rail/SplineFollower.h"

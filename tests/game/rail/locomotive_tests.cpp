@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/time.h"
+#include "engine/runtime/runtime.h"
 #include "game/rail/ITrainDoorsController.h"
 #include "tests/game/rail/train_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/content/scene_manager.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/rail/LinkedSplineFollower.h"
 #include "game/rail/RouteManager.h"
 #include "game/rail/Spline.h"

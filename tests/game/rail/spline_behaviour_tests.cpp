@@ -5,8 +5,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/physics/colliders.h"
+#include "engine/runtime/runtime.h"
 #include "game/rail/Spline.h"
 #include "tests/game/rail/rail_behaviour_support.h"
 
@@ -159,20 +159,20 @@ TEST(Spline, DrawsItsSamplesAsTrack) {
     engine::Runtime runtime;
     Spline* piece = MakeStraightPiece("piece", glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 3.0f));
     piece->transform()->SetPosition(glm::vec3(0.0f, 1.0f, 0.0f));
-    std::vector<engine::TrackDrawable::Point> drawn;
-    piece->TrackPoints(drawn);
+    std::vector<engine::PolylineDrawable::Point> drawn;
+    piece->PolylinePoints(drawn);
     EXPECT_EQ(drawn.size(), 4u) << "an unsampled piece is drawn from a one-metre sampling";
-    const auto before = piece->TrackVersion();
+    const auto before = piece->PolylineVersion();
     piece->GetTotalDistance(true);
-    EXPECT_NE(piece->TrackVersion(), before);
-    const auto filled = piece->TrackVersion();
+    EXPECT_NE(piece->PolylineVersion(), before);
+    const auto filled = piece->PolylineVersion();
     piece->GetTotalDistance(true);
-    EXPECT_EQ(piece->TrackVersion(), filled) << "reading the cache changes nothing";
-    piece->TrackPoints(drawn);
+    EXPECT_EQ(piece->PolylineVersion(), filled) << "reading the cache changes nothing";
+    piece->PolylinePoints(drawn);
     ASSERT_EQ(drawn.size(), 4u);
     EXPECT_EQ(drawn[2].position, glm::vec3(0.0f, 1.0f, 2.0f));
     piece->DeleteOrientedPoints();
-    EXPECT_NE(piece->TrackVersion(), filled);
+    EXPECT_NE(piece->PolylineVersion(), filled);
 }
 
 // Terrain probing: every sample drops onto the ground below, looking through the piece's own

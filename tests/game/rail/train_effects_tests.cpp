@@ -1,8 +1,8 @@
 // Sounds, smoke, sparks, wheels and lights of the vehicles.
 #include <gtest/gtest.h>
 
-#include "engine/core/runtime.h"
 #include "engine/core/time.h"
+#include "engine/runtime/runtime.h"
 #include "game/rail/TrainAudio.h"
 #include "game/rail/TrainParticles.h"
 #include "game/rail/TrainPhysics.h"

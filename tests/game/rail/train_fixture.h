@@ -11,10 +11,10 @@
 
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
-#include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/media/media.h"
 #include "engine/physics/colliders.h"
+#include "engine/runtime/runtime.h"
 #include "game/rail/Route.h"
 #include "game/rail/Spline.h"
 #include "game/rail/SplineBasedLocomotive.h"

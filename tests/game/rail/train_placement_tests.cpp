@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/rail/TrainPhysics.h"
 #include "tests/game/rail/train_fixture.h"
 

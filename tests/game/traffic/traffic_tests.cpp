@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/progress/progress.h"
 #include "game/traffic/AiSplinebasedLocomotive.h"
 #include "game/traffic/AiTrainSkinManager.h"

@@ -7,7 +7,7 @@
 
 #include "engine/content/asset_database.h"
 #include "engine/core/main_thread.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "platform/assets/asset_loader.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,8 +2,9 @@
 #include <array>
 #include <string_view>
 
-// The names under which the synthesised clips are found; content refers to audio clips by these.
-namespace engine::audio::clip_names {
+// The names of the train sounds; content refers to audio clips by these, and the desktop front
+// end synthesises a clip under each.
+namespace clip_names {
 
 inline constexpr std::string_view EngineDiesel = "engine_diesel";      // looping, pitched with speed
 inline constexpr std::string_view EngineElectric = "engine_electric";  // looping, pitched with speed
@@ -53,4 +54,4 @@ inline constexpr std::array<std::string_view, 13 + RollingBandCount> All = {
     RollingBands[9],
 };
 
-}  // namespace engine::audio::clip_names
+}  // namespace clip_names

@@ -1,14 +1,17 @@
-#include "engine/audio/clip_synthesis.h"
+#include "app/desktop/train_clips.h"
 
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "engine/audio/clip_names.h"
 #include "engine/audio/dsp.h"
+#include "game/cab/clip_names.h"
 
-namespace engine::audio {
+namespace desktop {
 namespace {
+
+using engine::audio::Clip;
+namespace dsp = engine::audio::dsp;
 
 using dsp::AddCircular;
 using dsp::AddNoiseBurst;
@@ -436,7 +439,7 @@ Clip RollingBand(int band, int sampleRate) {
 
 }  // namespace
 
-std::vector<Clip> SynthesiseAllClips(int sampleRate) {
+std::vector<Clip> SynthesiseTrainClips(int sampleRate) {
     std::vector<Clip> clips;
     clips.reserve(clip_names::All.size());
     clips.push_back(EngineDiesel(sampleRate));
@@ -456,4 +459,10 @@ std::vector<Clip> SynthesiseAllClips(int sampleRate) {
     return clips;
 }
 
-}  // namespace engine::audio
+engine::audio::ClipLibrary TrainClipLibrary(int sampleRate) {
+    engine::audio::ClipLibrary library;
+    for (Clip& clip : SynthesiseTrainClips(sampleRate)) library.Add(std::move(clip));
+    return library;
+}
+
+}  // namespace desktop

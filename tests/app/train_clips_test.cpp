@@ -1,4 +1,4 @@
-#include "engine/audio/clip_synthesis.h"
+#include "app/desktop/train_clips.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,19 @@
 #include <string>
 
 #include "engine/audio/clip_library.h"
-#include "engine/audio/clip_names.h"
+#include "game/cab/clip_names.h"
 
-namespace engine::audio {
+namespace desktop {
 namespace {
+
+using engine::audio::Clip;
+using engine::audio::ClipLibrary;
 
 constexpr double kTwoPi = 6.283185307179586;
 
 class ClipSynthesisTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { library_ = new ClipLibrary(ClipLibrary::Synthesised()); }
+    static void SetUpTestSuite() { library_ = new ClipLibrary(TrainClipLibrary()); }
     static void TearDownTestSuite() {
         delete library_;
         library_ = nullptr;
@@ -67,7 +70,7 @@ TEST_F(ClipSynthesisTest, TheLibraryHoldsEveryNamedClipAndNoOther) {
         const Clip* clip = library_->Find(name);
         ASSERT_NE(clip, nullptr) << name;
         EXPECT_EQ(clip->name, name);
-        EXPECT_EQ(clip->sampleRate, kSampleRate);
+        EXPECT_EQ(clip->sampleRate, engine::audio::kSampleRate);
     }
     EXPECT_EQ(library_->Find("no_such_clip"), nullptr);
     EXPECT_EQ(library_->Find(""), nullptr);
@@ -114,7 +117,7 @@ TEST_F(ClipSynthesisTest, LoopsJoinWithoutAStepAndOneShotsStartAndEndQuiet) {
 }
 
 TEST_F(ClipSynthesisTest, SynthesisIsDeterministic) {
-    const std::vector<Clip> again = SynthesiseAllClips();
+    const std::vector<Clip> again = SynthesiseTrainClips();
     ASSERT_EQ(again.size(), clip_names::All.size());
     for (const Clip& clip : again) EXPECT_EQ(clip.samples, Get(clip.name).samples) << clip.name;
 }
@@ -148,4 +151,4 @@ TEST_F(ClipSynthesisTest, RollingBandsAreSeparateRecordingsThatBrightenWithSpeed
 }
 
 }  // namespace
-}  // namespace engine::audio
+}  // namespace desktop

@@ -1,27 +1,27 @@
-#include "engine/core/runtime.h"
+#include "engine/core/lifecycle.h"
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
 
-#include "engine/content/asset_database.h"
-#include "engine/content/scene_manager.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/main_thread.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/time.h"
-#include "engine/physics/physics_scene.h"
 
 namespace engine {
 namespace {
 
-Runtime* current = nullptr;
+Lifecycle* current = nullptr;
 
-double SteadySeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+// Lifecycle walks go over a copy of the list: callbacks may change the list under them. What they
+// destroy stays in memory (in the graveyards) until the end of the frame, so the copy stays valid.
+template <class T>
+std::vector<T*> Snapshot(const std::vector<std::unique_ptr<T>>& owned) {
+    std::vector<T*> items;
+    items.reserve(owned.size());
+    for (const auto& item : owned) items.push_back(item.get());
+    return items;
 }
 
 }  // namespace
@@ -67,46 +67,40 @@ std::vector<Component*> CallList::TakeAll() {
     return taken;
 }
 
-// --- Runtime ---------------------------------------------------------------------------------
+// --- Lifecycle: scenes and frame steps ----------------------------------------------------
 
-Runtime::Runtime() : previous_(current) {
+Lifecycle::Lifecycle() : previous_(current) {
     current = this;
-    realStart_ = SteadySeconds();
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", "", -1);
     activeOwned_ = std::make_unique<Scene>("Untitled", "", -1);
     active_ = activeOwned_.get();
     scheduler_ = std::make_unique<Scheduler>();
-    physics_ = std::make_unique<PhysicsScene>();
-    assets_ = std::make_unique<AssetDatabase>();
-    sceneManager_ = std::make_unique<SceneManager>(*this);
 }
 
-Runtime::~Runtime() {
-    // Quitting runs OnDisable and OnDestroy like a scene change, then frees everything.
+Lifecycle::~Lifecycle() {
+    DestroyEverything();
+    activeOwned_.reset();
+    persistent_.reset();
+    current = previous_;
+}
+
+void Lifecycle::DestroyEverything() {
     for (Scene* scene : {active_, persistent_.get()}) {
         while (!scene->roots_.empty()) DestroyNow(scene->roots_.back().get());
     }
     scheduler_->Clear();
     graveyard_.clear();
     componentGraveyard_.clear();
-    sceneManager_.reset();
-    assets_.reset();
-    physics_.reset();
-    activeOwned_.reset();
-    persistent_.reset();
-    current = previous_;
 }
 
-Runtime& Runtime::Current() {
-    assert(current && "no engine::Runtime exists");
+Lifecycle& Lifecycle::Current() {
+    assert(current && "no engine::Lifecycle exists");
     return *current;
 }
 
-bool Runtime::HasCurrent() { return current != nullptr; }
+bool Lifecycle::HasCurrent() { return current != nullptr; }
 
-void Runtime::AddFrameService(std::function<void(double)> service) { frameServices_.push_back(std::move(service)); }
-
-Scene* Runtime::ReplaceActiveScene(std::string name, std::string path, int buildIndex) {
+Scene* Lifecycle::ReplaceActiveScene(std::string name, std::string path, int buildIndex) {
     if (active_) {
         while (!active_->roots_.empty()) DestroyNow(active_->roots_.back().get());
     }
@@ -115,61 +109,54 @@ Scene* Runtime::ReplaceActiveScene(std::string name, std::string path, int build
     return active_;
 }
 
-void Runtime::RunFrames(int count, double unscaledDt) {
-    for (int i = 0; i < count; ++i) Frame(unscaledDt);
-}
-
-void Runtime::Frame(double unscaledDt) {
+void Lifecycle::AdvanceClock(double unscaledDt) {
     Clock& c = clock_;
     c.frameCount += 1;
     c.unscaledDeltaTime = unscaledDt;
     c.unscaledTime += unscaledDt;
     c.deltaTime = std::min(unscaledDt, c.maximumDeltaTime) * c.timeScale;
     c.time += c.deltaTime;
-
-    RunPendingStarts();
-
-    // Fixed steps catch up with scaled time; a frozen clock runs none.
     c.fixedAccumulator += c.deltaTime;
-    while (c.fixedAccumulator + 1e-9 >= c.fixedDeltaTime && c.fixedDeltaTime > 0) {
-        c.fixedAccumulator -= c.fixedDeltaTime;
-        FixedStep();
-    }
-
-    // Classes without a callback leave its list after the first call (the default clears the flag).
-    update_.Walk([this](Component* component) {
-        if (component->destroyed_) return;
-        component->Update();
-        if (!component->hasUpdate_) update_.Remove(component);
-    });
-    scheduler_->Step();
-    late_.Walk([this](Component* component) {
-        if (component->destroyed_) return;
-        component->LateUpdate();
-        if (!component->hasLateUpdate_) late_.Remove(component);
-    });
-
-    MainThread::Drain();
-    for (auto& service : frameServices_) service(unscaledDt);
-
-    SweepDestroyed();
-    sceneManager_->ApplyPendingSwitch();
 }
 
-void Runtime::FixedStep() {
+bool Lifecycle::BeginFixedStep() {
+    // Fixed steps catch up with scaled time; a frozen clock runs none.
     Clock& c = clock_;
+    if (c.fixedDeltaTime <= 0 || c.fixedAccumulator + 1e-9 < c.fixedDeltaTime) return false;
+    c.fixedAccumulator -= c.fixedDeltaTime;
     c.inFixedStep = true;
     c.fixedTime += c.fixedDeltaTime;
+    return true;
+}
+
+void Lifecycle::EndFixedStep() { clock_.inFixedStep = false; }
+
+// Classes without a callback leave its list after the first call (the default clears the flag).
+void Lifecycle::RunFixedUpdates() {
     fixed_.Walk([this](Component* component) {
         if (component->destroyed_) return;
         component->FixedUpdate();
         if (!component->hasFixedUpdate_) fixed_.Remove(component);
     });
-    physics_->Step();
-    c.inFixedStep = false;
 }
 
-void Runtime::RunPendingStarts() {
+void Lifecycle::RunUpdates() {
+    update_.Walk([this](Component* component) {
+        if (component->destroyed_) return;
+        component->Update();
+        if (!component->hasUpdate_) update_.Remove(component);
+    });
+}
+
+void Lifecycle::RunLateUpdates() {
+    late_.Walk([this](Component* component) {
+        if (component->destroyed_) return;
+        component->LateUpdate();
+        if (!component->hasLateUpdate_) late_.Remove(component);
+    });
+}
+
+void Lifecycle::RunPendingStarts() {
     // Starts made pending by other Starts run in the same pass.
     while (!pendingStarts_.empty()) {
         for (Component* component : pendingStarts_.TakeAll()) {
@@ -183,7 +170,7 @@ void Runtime::RunPendingStarts() {
 
 // --- Lifecycle -------------------------------------------------------------------------------
 
-void Runtime::Register(Component* component) {
+void Lifecycle::Register(Component* component) {
     if (!component->started_) {
         pendingStarts_.Add(component);
         return;
@@ -193,28 +180,28 @@ void Runtime::Register(Component* component) {
     if (component->hasLateUpdate_) late_.Add(component);
 }
 
-void Runtime::Unregister(Component* component) {
+void Lifecycle::Unregister(Component* component) {
     pendingStarts_.Remove(component);
     fixed_.Remove(component);
     update_.Remove(component);
     late_.Remove(component);
 }
 
-void Runtime::EnableComponent(Component* component) {
+void Lifecycle::EnableComponent(Component* component) {
     if (component->enabledCalled_ || component->destroyed_) return;
     component->enabledCalled_ = true;
     component->OnEnable();
     if (component->enabledCalled_ && !component->destroyed_) Register(component);
 }
 
-void Runtime::DisableComponent(Component* component) {
+void Lifecycle::DisableComponent(Component* component) {
     if (!component->enabledCalled_) return;
     component->enabledCalled_ = false;
     Unregister(component);
     component->OnDisable();
 }
 
-void Runtime::ComponentAttached(Component* component) {
+void Lifecycle::ComponentAttached(Component* component) {
     GameObject* object = component->gameObject_;
     if (!object->activeInHierarchy_) return;
     if (!component->awoken_) {
@@ -224,7 +211,7 @@ void Runtime::ComponentAttached(Component* component) {
     if (component->enabled_ && object->activeInHierarchy_) EnableComponent(component);
 }
 
-void Runtime::OnComponentEnabledChanged(Component* component) {
+void Lifecycle::OnComponentEnabledChanged(Component* component) {
     GameObject* object = component->gameObject_;
     if (!object || !object->activeInHierarchy_) return;
     if (component->enabled_)
@@ -233,37 +220,36 @@ void Runtime::OnComponentEnabledChanged(Component* component) {
         DisableComponent(component);
 }
 
-void Runtime::Activate(GameObject* object) {
+void Lifecycle::Activate(GameObject* object) {
     object->activeInHierarchy_ = true;
-    // Components may be added during Awake; walk by index. Each callback may deactivate the object.
-    for (std::size_t i = 0; i < object->components_.size(); ++i) {
+    // Each callback may deactivate the object, or add, remove and destroy its components and
+    // children. Components added meanwhile run their own Awake in AddComponent.
+    for (Component* component : Snapshot(object->components_)) {
         if (!object->activeInHierarchy_) return;
-        Component* component = object->components_[i].get();
-        if (component->destroyed_) continue;
+        if (component->destroyed_ || component->gameObject_ != object) continue;
         if (!component->awoken_) {
             component->awoken_ = true;
             component->Awake();
         }
         if (component->enabled_ && object->activeInHierarchy_) EnableComponent(component);
     }
-    for (std::size_t i = 0; i < object->children_.size(); ++i) {
+    for (GameObject* child : Snapshot(object->children_)) {
         if (!object->activeInHierarchy_) return;
-        GameObject* child = object->children_[i].get();
-        if (child->activeSelf_ && !child->activeInHierarchy_ && !child->destroyed_) Activate(child);
+        if (child->parent_ != object || child->destroyed_) continue;
+        if (child->activeSelf_ && !child->activeInHierarchy_) Activate(child);
     }
 }
 
-void Runtime::Deactivate(GameObject* object) {
+void Lifecycle::Deactivate(GameObject* object) {
     object->activeInHierarchy_ = false;
-    for (auto& component : object->components_) DisableComponent(component.get());
+    for (Component* component : Snapshot(object->components_))
+        if (component->gameObject_ == object) DisableComponent(component);
     scheduler_->StopAllOnObject(object);
-    for (std::size_t i = 0; i < object->children_.size(); ++i) {
-        GameObject* child = object->children_[i].get();
-        if (child->activeInHierarchy_) Deactivate(child);
-    }
+    for (GameObject* child : Snapshot(object->children_))
+        if (child->parent_ == object && child->activeInHierarchy_) Deactivate(child);
 }
 
-void Runtime::RefreshActive(GameObject* object) {
+void Lifecycle::RefreshActive(GameObject* object) {
     const bool parentActive = object->parent_ ? object->parent_->activeInHierarchy_ : object->scene_ != nullptr;
     const bool shouldBeActive =
         object->activeSelf_ && parentActive && !object->template_ && !object->destroyed_ && object->scene_ != nullptr;
@@ -274,39 +260,40 @@ void Runtime::RefreshActive(GameObject* object) {
         Deactivate(object);
 }
 
-void Runtime::DestroyDeferred(GameObject* object) {
+void Lifecycle::DestroyDeferred(GameObject* object) {
     if (!object || object->destroyed_ || object->destroyPending_) return;
     object->destroyPending_ = true;
     deferredDestroys_.push_back(object->id());
 }
 
-void Runtime::DestroyDeferred(Component* component) {
+void Lifecycle::DestroyDeferred(Component* component) {
     if (!component || component->destroyed_ || component->destroyPending_) return;
     component->destroyPending_ = true;
     deferredDestroys_.push_back(component->id());
 }
 
-void Runtime::CallOnDestroy(GameObject* object) {
-    for (auto& component : object->components_) {
+void Lifecycle::CallOnDestroy(GameObject* object) {
+    for (Component* component : Snapshot(object->components_)) {
         if (component->destroyed_) continue;
         component->destroyed_ = true;
         if (component->awoken_) component->OnDestroy();
     }
-    for (auto& child : object->children_) CallOnDestroy(child.get());
+    for (GameObject* child : Snapshot(object->children_)) CallOnDestroy(child);
 }
 
-void Runtime::ReleaseTree(GameObject* object) {
+void Lifecycle::ReleaseTree(GameObject* object) {
     object->destroyed_ = true;
-    for (auto& component : object->components_) {
-        scheduler_->StopAll(component.get());
-        scheduler_->CancelInvokes(component.get());
+    // Ending a routine runs the destructors of its locals, which may destroy things in turn.
+    for (Component* component : Snapshot(object->components_)) {
+        scheduler_->StopAll(component);
+        scheduler_->CancelInvokes(component);
         component->ReleaseId();
     }
-    for (auto& child : object->children_) ReleaseTree(child.get());
+    for (GameObject* child : Snapshot(object->children_)) ReleaseTree(child);
     object->ReleaseId();
 }
 
-std::unique_ptr<GameObject> Runtime::Unlink(GameObject* object) {
+std::unique_ptr<GameObject> Lifecycle::Unlink(GameObject* object) {
     auto& siblings =
         object->parent_ ? object->parent_->children_ : (object->scene_ ? object->scene_->roots_ : graveyard_);
     auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == object; });
@@ -317,7 +304,7 @@ std::unique_ptr<GameObject> Runtime::Unlink(GameObject* object) {
     return owned;
 }
 
-void Runtime::DestroyNow(GameObject* object) {
+void Lifecycle::DestroyNow(GameObject* object) {
     if (!object || object->destroyed_) return;
     if (object->activeInHierarchy_) Deactivate(object);
     CallOnDestroy(object);
@@ -326,7 +313,7 @@ void Runtime::DestroyNow(GameObject* object) {
     if (auto owned = Unlink(object)) graveyard_.push_back(std::move(owned));
 }
 
-void Runtime::DestroyNow(Component* component) {
+void Lifecycle::DestroyNow(Component* component) {
     if (!component || component->destroyed_) return;
     if (dynamic_cast<Transform*>(component)) {
         Debug::LogError("a Transform cannot be destroyed; destroy its GameObject instead");
@@ -346,7 +333,7 @@ void Runtime::DestroyNow(Component* component) {
     }
 }
 
-void Runtime::SweepDestroyed() {
+void Lifecycle::SweepDestroyed() {
     // Destroys requested during the sweep (from OnDestroy) are handled in the same sweep.
     while (!deferredDestroys_.empty()) {
         auto batch = std::move(deferredDestroys_);
@@ -363,7 +350,7 @@ void Runtime::SweepDestroyed() {
     componentGraveyard_.clear();
 }
 
-void Runtime::DontDestroyOnLoad(GameObject* object) {
+void Lifecycle::DontDestroyOnLoad(GameObject* object) {
     if (!object) return;
     GameObject* root = object->transform()->root()->gameObject();
     if (root->scene_ == persistent_.get() || !root->scene_) return;
@@ -382,11 +369,11 @@ void Runtime::DontDestroyOnLoad(GameObject* object) {
 
 // --- Free functions --------------------------------------------------------------------------
 
-void Destroy(GameObject* object) { Runtime::Current().DestroyDeferred(object); }
-void Destroy(Component* component) { Runtime::Current().DestroyDeferred(component); }
-void DestroyImmediate(GameObject* object) { Runtime::Current().DestroyNow(object); }
-void DestroyImmediate(Component* component) { Runtime::Current().DestroyNow(component); }
-void DontDestroyOnLoad(GameObject* object) { Runtime::Current().DontDestroyOnLoad(object); }
+void Destroy(GameObject* object) { Lifecycle::Current().DestroyDeferred(object); }
+void Destroy(Component* component) { Lifecycle::Current().DestroyDeferred(component); }
+void DestroyImmediate(GameObject* object) { Lifecycle::Current().DestroyNow(object); }
+void DestroyImmediate(Component* component) { Lifecycle::Current().DestroyNow(component); }
+void DontDestroyOnLoad(GameObject* object) { Lifecycle::Current().DontDestroyOnLoad(object); }
 
 void Destroy(GameObject* object, float delay) {
     if (!object) return;
@@ -396,14 +383,14 @@ void Destroy(GameObject* object, float delay) {
     }
     Ref<GameObject> target(object);
     // A timed call needs an owner; the object's Transform lives exactly as long as the object.
-    Runtime::Current().scheduler().Invoke(
+    Lifecycle::Current().scheduler().Invoke(
         object->transform(), [target] { Destroy(target.Get()); }, delay, 0);
 }
 
 // --- Time ------------------------------------------------------------------------------------
 
 namespace {
-Runtime::Clock& clk() { return Runtime::Current().clock(); }
+Lifecycle::Clock& clk() { return Lifecycle::Current().clock(); }
 }  // namespace
 
 float Time::deltaTime() {

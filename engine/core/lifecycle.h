@@ -14,9 +14,6 @@ class Component;
 class GameObject;
 class Object;
 class Scheduler;
-class PhysicsScene;
-class SceneManager;
-class AssetDatabase;
 
 // One of the lists the frame loop walks. Components remember their slot, so removal during a walk
 // is O(1): the slot is cleared and the list compacted when no walk is running.
@@ -39,21 +36,18 @@ private:
     int walking_ = 0;
 };
 
-// The runtime: the scenes, the lifecycle, the frame loop and the services behaviours reach
-// statically (Time, Random, Debug, scene manager). One is current at a time; tests make their own.
-class Runtime {
+// The live objects' lifecycle: the scenes, Awake/OnEnable/Start/OnDisable/OnDestroy, the call
+// lists of the frame callbacks, the clock, routines and destruction. The frame loop above it
+// (engine::Runtime) decides when each step runs. One is current at a time; tests make their own.
+class Lifecycle {
 public:
-    Runtime();
-    ~Runtime();
-    Runtime(const Runtime&) = delete;
-    Runtime& operator=(const Runtime&) = delete;
+    Lifecycle();
+    virtual ~Lifecycle();
+    Lifecycle(const Lifecycle&) = delete;
+    Lifecycle& operator=(const Lifecycle&) = delete;
 
-    static Runtime& Current();
+    static Lifecycle& Current();
     static bool HasCurrent();
-
-    // One frame of `unscaledDt` seconds; see docs/architecture.md for the order of its steps.
-    void Frame(double unscaledDt);
-    void RunFrames(int count, double unscaledDt);
 
     Scene* activeScene() const { return active_; }
     Scene* persistentScene() const { return persistent_.get(); }
@@ -61,13 +55,6 @@ public:
     Scene* ReplaceActiveScene(std::string name, std::string path, int buildIndex);
 
     Scheduler& scheduler() { return *scheduler_; }
-    PhysicsScene& physics() { return *physics_; }
-    SceneManager& sceneManager() { return *sceneManager_; }
-    AssetDatabase& assets() { return *assets_; }
-
-    // A service pumped once a frame with the unscaled frame time, after the completions posted by
-    // workers (the ad network uses this).
-    void AddFrameService(std::function<void(double unscaledDt)> service);
 
     // Time state, read through engine::Time.
     struct Clock {
@@ -91,10 +78,20 @@ public:
 
     std::size_t updateListSize() const { return update_.size(); }
 
-private:
+protected:
+    // The steps of a frame, in the order the frame loop runs them.
+    void AdvanceClock(double unscaledDt);
     void RunPendingStarts();
-    void FixedStep();
+    bool BeginFixedStep();  // true while scaled time owes a fixed step; the clock then reads fixed time
+    void RunFixedUpdates();
+    void EndFixedStep();
+    void RunUpdates();
+    void RunLateUpdates();
     void SweepDestroyed();
+    // Quitting: OnDisable and OnDestroy for every object, as on a scene change, then frees them.
+    void DestroyEverything();
+
+private:
     void Activate(GameObject* object);
     void Deactivate(GameObject* object);
     void Register(Component* component);
@@ -110,16 +107,11 @@ private:
     std::unique_ptr<Scene> activeOwned_;
     Scene* active_ = nullptr;
     CallList pendingStarts_{0}, fixed_{1}, update_{2}, late_{3};
-    std::vector<std::function<void(double)>> frameServices_;
     std::vector<ObjectId> deferredDestroys_;              // by id, so that destroying twice is harmless
     std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed during the frame, freed at its end
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::unique_ptr<Scheduler> scheduler_;
-    std::unique_ptr<PhysicsScene> physics_;
-    std::unique_ptr<SceneManager> sceneManager_;
-    std::unique_ptr<AssetDatabase> assets_;
-    Runtime* previous_ = nullptr;
-    double realStart_ = 0;
+    Lifecycle* previous_ = nullptr;
 };
 
 template <class Fn>

@@ -5,5 +5,5 @@
 #include "engine/core/transform.h"
 
 // Transform is built with every object; content sets it through position/rotation/scale.
-RAILDUTY_COMPONENT(engine::Transform);
+RAILDUTY_BEHAVIOUR(engine::Transform);
 RAILDUTY_REGISTER_(engine::GameObject, ::engine::TypeInfo::Kind::GameObject, OPERATION(SetActive));

@@ -1,11 +1,11 @@
-#include "engine/render/track_mesh.h"
+#include "app/desktop/track_mesh.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
 
-namespace engine::render {
+namespace desktop {
 
 namespace {
 
@@ -237,4 +237,15 @@ TrackMesh BuildTrackMesh(const TrackPiece& piece) {
     return mesh;
 }
 
-}  // namespace engine::render
+engine::render::RibbonPiece ToRibbon(const TrackPiece& piece) {
+    engine::render::RibbonPiece ribbon;
+    ribbon.id = piece.id;
+    ribbon.version = piece.version;
+    ribbon.build = [piece] { return static_cast<engine::render::RibbonMesh>(BuildTrackMesh(piece)); };
+    ribbon.palette[static_cast<int>(TrackMaterial::Rail)] = piece.railColour;
+    ribbon.palette[static_cast<int>(TrackMaterial::Sleeper)] = piece.sleeperColour;
+    ribbon.palette[static_cast<int>(TrackMaterial::Ballast)] = piece.ballastColour;
+    return ribbon;
+}
+
+}  // namespace desktop
