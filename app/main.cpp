@@ -4,6 +4,7 @@
 
 #include "app/progress_command.h"
 #include "app/run_command.h"
+#include "app/verify/verify_command.h"
 #if RAILDUTY_HAS_DESKTOP
 #include "app/desktop/desktop_command.h"
 #endif
@@ -25,9 +26,14 @@ int main(int argc, char** argv) {
     int progressExit = 0;
     CLI::App* progressCommand = AddProgressCommand(app, progressExit, std::cout, std::cerr);
 
+    VerifyOptions verify;
+    int verifyExit = 0;
+    CLI::App* verifyCommand = AddVerifyCommand(app, verify, verifyExit, std::cout, std::cerr);
+
     CLI11_PARSE(app, argc, argv);
     if (runCommand->parsed()) return RunHeadless(run);
     if (progressCommand->parsed()) return progressExit;
+    if (verifyCommand->parsed()) return verifyExit;
 #if RAILDUTY_HAS_DESKTOP
     return desktop::RunDesktop(desktopOptions);
 #else
