@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/map/map_command.h"
 #include "app/progress_command.h"
 #include "app/run_command.h"
 #include "app/verify/verify_command.h"
@@ -30,10 +31,15 @@ int main(int argc, char** argv) {
     int verifyExit = 0;
     CLI::App* verifyCommand = AddVerifyCommand(app, verify, verifyExit, std::cout, std::cerr);
 
+    MapOptions map;
+    int mapExit = 0;
+    CLI::App* mapCommand = AddMapCommand(app, map, mapExit, std::cerr);
+
     CLI11_PARSE(app, argc, argv);
     if (runCommand->parsed()) return RunHeadless(run);
     if (progressCommand->parsed()) return progressExit;
     if (verifyCommand->parsed()) return verifyExit;
+    if (mapCommand->parsed()) return mapExit;
 #if RAILDUTY_HAS_DESKTOP
     return desktop::RunDesktop(desktopOptions);
 #else
