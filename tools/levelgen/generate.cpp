@@ -1,0 +1,159 @@
+#include "tools/levelgen/generate.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tools/levelgen/level_scene.h"
+#include "tools/levelgen/level_source.h"
+#include "tools/levelgen/scenery.h"
+
+namespace levelgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+nlohmann::json ReadJson(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) throw SourceError(file.string() + ": cannot be read");
+    try {
+        return nlohmann::json::parse(in);
+    } catch (const nlohmann::json::exception& e) {
+        throw SourceError(file.string() + ": " + e.what());
+    }
+}
+
+// Nested objects on their own lines, anything short on one line: small files, readable diffs.
+void Print(const Json& json, int depth, std::string& out) {
+    std::string flat = json.dump();
+    if (flat.size() + 2 * static_cast<size_t>(depth) <= 200 || !json.is_structured() || json.empty()) {
+        out += flat;
+        return;
+    }
+    const std::string pad(2 * static_cast<size_t>(depth + 1), ' ');
+    const bool object = json.is_object();
+    out += object ? "{\n" : "[\n";
+    bool first = true;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (!first) out += ",\n";
+        first = false;
+        out += pad;
+        if (object) out += Json(it.key()).dump() + ": ";
+        Print(*it, depth + 1, out);
+    }
+    out += "\n" + std::string(2 * static_cast<size_t>(depth), ' ') + (object ? "}" : "]");
+}
+
+std::string Text(const Json& json) {
+    std::string out;
+    Print(json, 0, out);
+    return out + "\n";
+}
+
+std::string Numbered(int index, const std::string& stem) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%02d_", index);
+    return prefix + stem;
+}
+
+// A passenger-duty locomotive is the cab's locomotive with its own top speed and rates.
+Json LocomotiveTemplate(const Profile& p) {
+    return Json{
+        {"root", Json{{"instance", Asset("templates/vehicles/locomotive.json")},
+                      {"name", p.name},
+                      {"overrides", Json{{"SplineBasedLocomotive", Json{{"_maxSpeed", p.maxSpeed},
+                                                                        {"_accelerationRate", p.acceleration},
+                                                                        {"_brakingDecelerationRate", p.braking}}}}}}}};
+}
+
+Json TrainProfileAsset(const Profile& p, const std::string& locomotive) {
+    Json wagons = Json::array();
+    for (const std::string& w : p.wagons) wagons.push_back(Asset(w));
+    return Json{{"type", "TrainProfile"},
+                {"name", p.name},
+                {"locomotiveTemplate", Asset(locomotive)},
+                {"wagonsTemplates", wagons}};
+}
+
+std::vector<Zone> ReadZones(const fs::path& contentDir, Json& otherScenes) {
+    const nlohmann::json zones = ReadJson(contentDir / "levels/zones.json");
+    otherScenes = zones.value("otherScenes", nlohmann::json::object());
+    std::vector<Zone> out;
+    for (const auto& file : zones.at("zones")) {
+        const fs::path path = contentDir / "levels" / file.get<std::string>();
+        try {
+            out.push_back(ReadZone(ReadJson(path)));
+        } catch (const nlohmann::json::exception& e) {
+            throw SourceError(path.string() + ": " + e.what());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+GeneratedFiles Generate(const fs::path& contentDir) {
+    Json otherScenes;
+    const std::vector<Zone> zones = ReadZones(contentDir, otherScenes);
+    GeneratedFiles files;
+    Json table = Json::object();
+    for (const auto& [number, file] : otherScenes.items()) table[number] = file;
+
+    for (const Zone& zone : zones) {
+        std::vector<std::string> profileAssets;
+        for (size_t i = 0; i < zone.profiles.size(); ++i) {
+            const Profile& p = zone.profiles[i];
+            const std::string locomotive = "templates/vehicles/duty/" + zone.name + "_" + p.file + ".json";
+            const std::string profile =
+                "data/profiles/" + zone.name + "/" + Numbered(static_cast<int>(i), p.file) + ".json";
+            files[locomotive] = Text(LocomotiveTemplate(p));
+            files[profile] = Text(TrainProfileAsset(p, locomotive));
+            profileAssets.push_back(profile);
+        }
+        std::vector<LevelLayout> layouts;
+        std::vector<std::vector<std::string>> segmentAssets;
+        for (size_t i = 0; i < zone.levels.size(); ++i) {
+            const Level& level = zone.levels[i];
+            layouts.push_back(LayLevel(zone, level, zone.name + " level " + std::to_string(i + 1)));
+            segmentAssets.emplace_back();
+            for (const Segment& s : LevelScenery(zone, level, layouts.back(), static_cast<int>(i))) {
+                const std::string path = "templates/segments/" + zone.name + "/" + s.name + ".json";
+                files[path] = Text(s.root);
+                segmentAssets.back().push_back(path);
+            }
+        }
+        const std::string scene = "scenes/" + zone.name + ".json";
+        files[scene] = Text(ZoneScene(zone, layouts, segmentAssets, profileAssets));
+        table[std::to_string(zone.scene)] = scene;
+    }
+    files["scenes/index.json"] = Text(Json{{"scenes", table}});
+    return files;
+}
+
+std::vector<std::string> GeneratedFolders(const fs::path& contentDir) {
+    Json otherScenes;
+    std::vector<std::string> folders = {"templates/vehicles/duty"};
+    for (const Zone& zone : ReadZones(contentDir, otherScenes)) {
+        folders.push_back("templates/segments/" + zone.name);
+        folders.push_back("data/profiles/" + zone.name);
+    }
+    return folders;
+}
+
+void Write(const GeneratedFiles& files, const fs::path& contentDir, const fs::path& outDir) {
+    for (const std::string& folder : GeneratedFolders(contentDir)) {
+        const fs::path dir = outDir / folder;
+        if (!fs::exists(dir)) continue;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string relative = folder + "/" + entry.path().filename().string();
+            if (!files.contains(relative)) fs::remove(entry.path());
+        }
+    }
+    for (const auto& [relative, text] : files) {
+        const fs::path path = outDir / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+}
+
+}  // namespace levelgen
