@@ -1,10 +1,12 @@
 #include "app/verify/career_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -31,7 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSeedAttempts = 64;
-constexpr double kLoadingTimeLimit = 60.0;  // seconds of game time for the scene and its scenery
+// Wall-clock seconds for the scene and its scenery: both are read on worker threads.
+constexpr double kLoadingTimeLimit = 60.0;
 constexpr double kSettleTime = 1.0;         // frames run on after the end, to catch late faults
 
 // A data folder of its own, removed afterwards.
@@ -98,6 +101,19 @@ bool RunUntil(engine::Runtime& runtime, double frameTime, double limit, Done don
     return done();
 }
 
+// Runs frames until `done` while work goes on in worker threads (files being read and parsed),
+// giving them time between frames; false after `wallSeconds` of real time.
+template <class Done>
+bool WaitFor(engine::Runtime& runtime, double frameTime, double wallSeconds, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        runtime.Frame(frameTime);
+        if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
 Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
     Attempt attempt;
     CareerRunResult& result = attempt.result;
@@ -132,7 +148,7 @@ Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
     const int cashBefore = progress::Get(progress::keys::Cash);
 
     const auto load = engine::SceneManagement::LoadSceneAsync(spec.scene);
-    if (!RunUntil(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return load->isDone(); }))
+    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return load->isDone(); }))
         return fail(fmt::format("scene {} did not load within {} s", spec.scene, kLoadingTimeLimit));
     if (!load->error.empty()) return fail(load->error);
 
@@ -154,6 +170,8 @@ Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
     }
 
     CabControls cab(display);
+    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return !cab.LoadingPanelShown(); }))
+        return fail(fmt::format("the loading panel still shows after {} s", kLoadingTimeLimit));
     const ILocomotive* locomotive = display.Locomotive();
     auto* follower = locomotive->GetSceneObject()->GetComponent<SplineFollower>();
     if (follower == nullptr) return fail("the locomotive runs on no route");
