@@ -1,10 +1,12 @@
 #include "app/map/map_command.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -24,10 +26,12 @@
 #include "engine/physics/colliders.h"
 #include "game/cab/DemoUI_v3.h"
 #include "game/cab/SpeedLimitSensor.h"
+#include "game/modes/level_manager.h"
 #include "game/progress/progress.h"
 #include "game/progress/progress_keys.h"
 #include "game/rail/ILocomotive.h"
 #include "game/rail/SplineFollower.h"
+#include "platform/assets/asset_loader.h"
 
 namespace {
 
@@ -149,6 +153,12 @@ void Draw(const Level& level, int size, const std::string& title, const std::str
         return;
     }
     const float margin = std::max(40.0f, 0.05f * std::max(high.x - low.x, high.y - low.y));
+    // A straight level would make a sliver: keep the picture at least half as wide as it is tall
+    // (and the other way round), so that labels fit beside the track.
+    const glm::vec2 extent = high - low;
+    const glm::vec2 widen = glm::max(glm::vec2(0.0f), 0.5f * (0.5f * glm::vec2(extent.y, extent.x) - extent));
+    low -= widen;
+    high += widen;
     PlanCanvas canvas(low - margin, high + margin, size, kGround);
     const float px = 1.0f / canvas.PixelsPerMetre();  // metres per pixel
 
@@ -170,7 +180,7 @@ void Draw(const Level& level, int size, const std::string& title, const std::str
         canvas.TextAt(box.corners[2] + glm::vec2(6.0f * px, 0.0f), "GOAL", 2, kGoalEdge);
     for (const auto& box : level.ends) canvas.TextAt(box.corners[2] + glm::vec2(6.0f * px, 0.0f), "END", 2, kEndEdge);
     canvas.Text({12.0f, 12.0f}, title, 3, kInk);
-    canvas.Text({12.0f, 40.0f}, fmt::format("{:.0f} m across", canvas.Width() * px), 2, kInk);
+    canvas.Text({12.0f, 40.0f}, fmt::format("{:.0f} m from side to side", canvas.Width() * px), 2, kInk);
     if (!canvas.WritePng(file)) {
         err << "railduty map: cannot write " << file << "\n";
         exitCode = 1;
@@ -222,14 +232,24 @@ int DrawLevelMap(const MapOptions& options, std::ostream& err) {
                 err << "railduty map: " << loaded.error << "\n";
                 exitCode = 1;
             } else {
-                // Until the streamed scenery has arrived (the loading panel goes), at most 20 s.
+                // Until every segment of the level's scenery is in: they are read on worker threads, so
+                // frames give them time; at most 30 s.
                 runtime.Frame(1.0 / 60.0);
-                for (int frame = 0; frame < 1200; ++frame) {
-                    const DemoUI_v3* display = DemoUI_v3::instance.Get();
-                    const engine::GameObject* loading = display ? display->Loadingscreen.Get() : nullptr;
-                    if (loading == nullptr || !loading->activeInHierarchy()) break;
+                std::vector<std::shared_ptr<platform::AssetLoadHandle>> segments;
+                for (engine::GameObject* root : runtime.activeScene()->GetRootGameObjects())
+                    for (const level_manager* streamer : root->GetComponentsInChildren<level_manager>())
+                        for (const engine::AssetReference& segment : streamer->segments)
+                            segments.push_back(platform::Assets::LoadAssetAsync(segment));
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                auto arrived = [&] {
+                    return std::all_of(segments.begin(), segments.end(), [](const auto& s) { return s->isDone(); });
+                };
+                while (!arrived() && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     runtime.Frame(1.0 / 60.0);
                 }
+                // The streamer's own completions run in the frames after the loads.
+                runtime.RunFrames(2, 1.0 / 60.0);
                 const std::string title = fmt::format("{} level {}", runtime.activeScene()->name(), options.level);
                 Draw(Survey(runtime), options.size, title, options.out, err, exitCode);
             }

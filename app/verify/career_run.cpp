@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 constexpr int kSeedAttempts = 64;
 // Wall-clock seconds for the scene and its scenery: both are read on worker threads.
 constexpr double kLoadingTimeLimit = 60.0;
-constexpr double kSettleTime = 1.0;         // frames run on after the end, to catch late faults
+constexpr double kSettleTime = 1.0;  // frames run on after the end, to catch late faults
 
 // A data folder of its own, removed afterwards.
 class TemporaryFolder {
