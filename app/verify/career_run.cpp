@@ -36,6 +36,7 @@ constexpr int kSeedAttempts = 64;
 // Wall-clock seconds for the scene and its scenery: both are read on worker threads.
 constexpr double kLoadingTimeLimit = 60.0;
 constexpr double kSettleTime = 1.0;  // frames run on after the end, to catch late faults
+constexpr int kGoalLimit = 20;       // the limit the goal volume sets on entering
 
 // A data folder of its own, removed afterwards.
 class TemporaryFolder {
@@ -76,6 +77,12 @@ std::vector<engine::Component*> ActiveComponents(const engine::Scene& scene, con
     };
     for (engine::GameObject* root : scene.GetRootGameObjects()) walk(walk, root);
     return found;
+}
+
+// What the cab's speed readout shows: half the locomotive's speed value, in its own unit.
+double Readout(const ILocomotive& locomotive) {
+    const float speed = locomotive.SpeedUnit() == SpeedUnits::mph ? locomotive.Speed_MPH() : locomotive.Speed_KPH();
+    return std::abs(speed) * 0.5;
 }
 
 std::string Kilometres(double metres) { return fmt::format("{:.1f} km", metres / 1000.0); }
@@ -199,6 +206,8 @@ Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
         }
     }
 
+    // Entering the goal volume sets the limit to 20, like a board at its start.
+    boards.push_back({goal->from, kGoalLimit});
     Autopilot autopilot(cab, route, *goal, boards);
     const float start = route.PositionOf(*follower);
     const double startTime = engine::Time::time();
@@ -207,6 +216,8 @@ Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
         if (cab.WinPanelShown() || cab.FailPanelShown()) return true;
         along = route.PositionOf(*follower);
         result.topSpeedKph = std::max(result.topSpeedKph, static_cast<double>(std::abs(locomotive->Speed_KPH())));
+        if (const auto limit = cab.LimitShown())
+            result.mostOverLimit = std::max(result.mostOverLimit, Readout(*locomotive) - *limit);
         autopilot.Drive();
         return false;
     });
@@ -272,6 +283,7 @@ nlohmann::json CareerRunResult::ToJson() const {
             {"topSpeedKph", topSpeedKph},
             {"stopSpeedKph", stopSpeedKph},
             {"intoGoalMetres", intoGoalMetres},
+            {"mostOverLimit", mostOverLimit},
             {"errors", errors}};
 }
 
@@ -290,6 +302,7 @@ CareerRunResult CareerRunResult::FromJson(const nlohmann::json& json) {
     r.topSpeedKph = json.value("topSpeedKph", 0.0);
     r.stopSpeedKph = json.value("stopSpeedKph", 0.0);
     r.intoGoalMetres = json.value("intoGoalMetres", 0.0);
+    r.mostOverLimit = json.value("mostOverLimit", 0.0);
     r.errors = json.value("errors", std::vector<std::string>{});
     return r;
 }

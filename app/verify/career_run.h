@@ -34,6 +34,8 @@ struct CareerRunResult {
     double topSpeedKph = 0.0;     // the locomotive's own top speed value, km/h
     double stopSpeedKph = 0.0;    // its speed when the run ended
     double intoGoalMetres = 0.0;  // how far past the goal volume's start the locomotive stood
+    // The most the cab's readout showed above the limit on the sign; 0 when it kept to the limits.
+    double mostOverLimit = 0.0;
     std::vector<std::string> errors;
 
     nlohmann::json ToJson() const;
