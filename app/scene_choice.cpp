@@ -6,6 +6,9 @@
 
 #include "engine/content/scene_manager.h"
 #include "engine/core/runtime.h"
+#include "game/progress/progress.h"
+#include "game/progress/progress_keys.h"
+#include "platform/stores/stores.h"
 
 namespace {
 
@@ -21,6 +24,10 @@ engine::LoadResult LoadTableIfAny(engine::Runtime& runtime) {
     return runtime.sceneManager().LoadTable();
 }
 
+// Gameplay scenes 3, 4 and 5 are the zones 0, 1 and 2.
+constexpr int kFirstZoneScene = 3;
+constexpr int kZones = 3;
+
 engine::LoadResult OpenNumber(engine::Runtime& runtime, int number) {
     engine::SceneManager& scenes = runtime.sceneManager();
     const auto entry = scenes.table().find(number);
@@ -30,6 +37,10 @@ engine::LoadResult OpenNumber(engine::Runtime& runtime, int number) {
         return engine::LoadResult::Fail("the scene table has no scene " + std::to_string(number) +
                                         (known.empty() ? " (it is empty)" : " (it has " + known + ")"));
     }
+    // A zone's scene opened by number plays that zone, as the zone buttons would have stored it:
+    // otherwise a win would open the next level of whatever zone was stored last.
+    if (number >= kFirstZoneScene && number < kFirstZoneScene + kZones && platform::Stores::IsOpen())
+        progress::Set(progress::keys::Zone, number - kFirstZoneScene);
     return scenes.LoadSceneFileNow(runtime.assets().Resolve(entry->second).string(), number);
 }
 

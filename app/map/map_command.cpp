@@ -224,8 +224,6 @@ int DrawLevelMap(const MapOptions& options, std::ostream& err) {
             exitCode = 1;
         } else {
             progress::Set(progress::keys::GameMode, 0);
-            if (IsSceneNumber(options.scene) && std::stoi(options.scene) >= 3 && std::stoi(options.scene) <= 5)
-                progress::Set(progress::keys::Zone, std::stoi(options.scene) - 3);
             progress::Set(progress::keys::Level, options.level);
             engine::Runtime runtime;
             if (const engine::LoadResult loaded = OpenScene(runtime, options.scene); !loaded.ok()) {

@@ -141,9 +141,12 @@ TEST_F(CareerCommands, MapDrawsTheLevelFromAbove) {
 
 TEST_F(CareerCommands, RunTakesAScenesBuildNumber) {
     const std::string data = File("data").string();
+    ASSERT_EQ(Railduty({"progress", "set", "zone", "2", "--data-dir", data}).exitCode, 0);
     const auto three = Railduty({"run", "3", "--frames", "30", "--data-dir", data});
     EXPECT_EQ(three.exitCode, 0) << three.output;
     EXPECT_THAT(three.output, ::testing::Not(HasSubstr("error")));
+    // The southern scene plays the southern zone, whatever zone was stored before.
+    EXPECT_EQ(Railduty({"progress", "get", "zone", "--data-dir", data}).output, "0\n");
 
     const auto nine = Railduty({"run", "9", "--data-dir", data});
     EXPECT_EQ(nine.exitCode, 1);
