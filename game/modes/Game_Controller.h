@@ -42,6 +42,7 @@ public:
     void LevelFail();
 
     // What the level start chose and built (tests, the level checker, the debug inspector).
+    // CurrentLevel: a win in zones 0 to 2 moves it on to the level it opened.
     int PlayedLevel() const { return CurrentLevel; }
     int TrainInUse() const { return CurrentTrain; }
     engine::GameObject* LocomotiveInstance() const { return _LocomotiveInstance.Get(); }
