@@ -23,15 +23,17 @@ private:
     uint64_t state_;
 };
 
+// Chances per side and 30 m of line: a tree near the line, one further out, a house, a hamlet of
+// houses, a stretch of fence.
 struct Density {
-    double trees, houses, fences;
+    double trees, farTrees, houses, hamlets, fences;
 };
 
 Density StyleDensity(const std::string& style) {
-    if (style == "forest") return {0.75, 0.03, 0.05};
-    if (style == "village") return {0.35, 0.18, 0.3};
-    if (style == "town") return {0.2, 0.4, 0.5};
-    return {0.22, 0.05, 0.15};  // open country
+    if (style == "forest") return {0.9, 0.7, 0.03, 0.01, 0.05};
+    if (style == "village") return {0.45, 0.3, 0.2, 0.04, 0.3};
+    if (style == "town") return {0.25, 0.15, 0.45, 0.08, 0.5};
+    return {0.3, 0.25, 0.05, 0.02, 0.15};  // open country
 }
 
 Json Group(const std::string& name, const Json& position, double yaw, Json children) {
@@ -49,8 +51,11 @@ Json Tree(const Look& look, const Vec3& base, Dice& dice) {
         parts.push_back(Mesh("Trunk", V(0, 1.5 * k, 0), "Cylinder", V(0.6 * k, 3 * k, 0.6 * k), look.Colour("trunk")));
         parts.push_back(Mesh("Crown", V(0, 5 * k, 0), "Sphere", V(5.5 * k, 5 * k, 5.5 * k), look.Colour("foliage")));
     } else {
+        // A fir: a wide low tier and a slim top one.
         parts.push_back(Mesh("Trunk", V(0, 1 * k, 0), "Cylinder", V(0.5 * k, 2 * k, 0.5 * k), look.Colour("trunk")));
-        parts.push_back(Mesh("Crown", V(0, 6 * k, 0), "Capsule", V(3.4 * k, 10 * k, 3.4 * k), look.Colour("foliage")));
+        parts.push_back(
+            Mesh("Crown", V(0, 4.2 * k, 0), "Capsule", V(4.6 * k, 5.5 * k, 4.6 * k), look.Colour("foliage")));
+        parts.push_back(Mesh("Top", V(0, 8.2 * k, 0), "Capsule", V(2.6 * k, 6 * k, 2.6 * k), look.Colour("foliage")));
     }
     return Group("Tree", V(base), dice.Between(0, 360), std::move(parts));
 }
@@ -111,11 +116,11 @@ Json Fence(const Look& look, const Pose& middle, double side, double length) {
 
 // A river under the line, running across it, and the girders that carry the track over it.
 Json Bridge(const Look& look, const Pose& at) {
-    Json river = Mesh("River", V(0, -0.22, 0), "Box", V(900, 0.1, 34), look.Colour("water"));
+    Json river = Mesh("River", V(0, -0.055, 0), "Box", V(900, 0.1, 34), look.Colour("water"));
     Json parts = Json::array({river});
     for (int side : {-1, 1}) {
         parts.push_back(Mesh("Girder", V(side * 3.0, 0.9, 0), "Box", V(0.35, 1.8, 48), look.Colour("bridge")));
-        parts.push_back(Mesh("Bank", V(0, -0.2, side * 19.0), "Box", V(900, 0.16, 4), "#8d7b5a"));
+        parts.push_back(Mesh("Bank", V(0, -0.04, side * 19.0), "Box", V(900, 0.08, 4), "#8d7b5a"));
     }
     parts.push_back(Mesh("Deck", V(0, -0.35, 0), "Box", V(6.4, 0.5, 48), look.Colour("bridge")));
     for (int end : {-1, 1}) parts.push_back(Mesh("Abutment", V(0, -0.6, end * 22.0), "Box", V(8, 1.6, 4), "#9e9e9e"));
@@ -159,8 +164,10 @@ Json Ground(const Look& look, const LevelLayout& layout) {
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
             minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
         }
-    const double margin = 900;
-    return Mesh("Ground", V((minX + maxX) / 2, -0.3, (minZ + maxZ) / 2), "Plane",
+    // Over the front end's own ground plane, which stands a little lower, and far enough out that
+    // its colour only shows at the horizon.
+    const double margin = 2500;
+    return Mesh("Ground", V((minX + maxX) / 2, -0.02, (minZ + maxZ) / 2), "Plane",
                 V(maxX - minX + 2 * margin, 1, maxZ - minZ + 2 * margin), look.Colour("ground"));
 }
 
@@ -219,10 +226,21 @@ std::vector<Segment> LevelScenery(const Zone& zone, const Level& level, const Le
                     const Vec3 base = at.Offset(side * dice.Between(12, 55));
                     if (clearway.Clear(base, 9)) items.push_back(Tree(look, base, dice));
                 }
+                if (!busy && dice.Next() < density.farTrees) {
+                    const Vec3 base = at.Offset(side * dice.Between(55, 130), 0, dice.Between(-12, 12));
+                    if (clearway.Clear(base, 9)) items.push_back(Tree(look, base, dice));
+                }
                 if (!busy && dice.Next() < density.houses * 0.5) {
                     const Vec3 base = at.Offset(side * dice.Between(22, 60));
                     if (clearway.Clear(base, 14))
                         items.push_back(House(look, base, at.HeadingDegrees() + dice.Between(-10, 10), dice));
+                }
+                if (!busy && dice.Next() < density.hamlets) {
+                    const double out = dice.Between(70, 110);
+                    for (int h = 0; h < 4; ++h) {
+                        const Vec3 base = at.Offset(side * (out + dice.Between(-18, 18)), 0, dice.Between(-30, 30));
+                        if (clearway.Clear(base, 14)) items.push_back(House(look, base, dice.Between(0, 360), dice));
+                    }
                 }
             }
             if (!busy && dice.Next() < density.fences * 0.3) {

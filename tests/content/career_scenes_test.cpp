@@ -1,0 +1,87 @@
+// Every career level of the shipped gameplay scenes, started as the level selection starts it:
+// the stored level in a fresh store, the scene from the table.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "engine/content/scene_manager.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/transform.h"
+#include "game/modes/Game_Controller.h"
+#include "game/modes/level_manager.h"
+#include "game/progress/progress.h"
+#include "game/progress/progress_keys.h"
+#include "game/rail/SplineBasedLocomotive.h"
+#include "platform/stores/scoped_test_stores.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Zone {
+    int scene;
+    int levels;
+};
+
+int CountRootsNamed(engine::Runtime& runtime, const std::string& prefix) {
+    int n = 0;
+    for (engine::GameObject* root : runtime.activeScene()->GetRootGameObjects())
+        if (root->name.starts_with(prefix)) ++n;
+    return n;
+}
+
+TEST(CareerScenes, EveryLevelStartsOnItsTrackWithAllItsScenery) {
+    for (const Zone zone : {Zone{3, 18}, Zone{4, 10}, Zone{5, 19}}) {
+        for (int level = 0; level < zone.levels; ++level) {
+            SCOPED_TRACE(::testing::Message() << "scene " << zone.scene << ", level " << level);
+            platform::ScopedTestStores stores;
+            progress::Set(progress::keys::Level, level);
+            engine::Runtime runtime;
+            engine::LogRecorder log;
+            ASSERT_TRUE(runtime.sceneManager().LoadTable().ok());
+            runtime.sceneManager().LoadScene(zone.scene);
+            runtime.Frame(kFrame);  // switches at the end of the frame
+            ASSERT_EQ(runtime.sceneManager().activeSceneIndex(), zone.scene);
+            runtime.Frame(kFrame);
+
+            Game_Controller* controller = Game_Controller::instance.Get();
+            ASSERT_NE(controller, nullptr);
+            EXPECT_EQ(controller->PlayedLevel(), level);
+            auto* locomotive = dynamic_cast<SplineBasedLocomotive*>(controller->Locomotive());
+            ASSERT_NE(locomotive, nullptr);
+            EXPECT_EQ(controller->CameraTargets().size(), 3u + static_cast<size_t>(controller->TrainInUse()));
+
+            // The level's own root only, with its streamer; its scenery all arrives.
+            level_manager* streamer = nullptr;
+            for (engine::GameObject* root : runtime.activeScene()->GetRootGameObjects())
+                if (root->name.starts_with("Level ") && root->GetComponent<level_manager>()) {
+                    EXPECT_EQ(root->activeSelf(), root->name.starts_with("Level " + std::to_string(level + 1) + ":"))
+                        << root->name;
+                    if (root->activeSelf()) streamer = root->GetComponent<level_manager>();
+                }
+            ASSERT_NE(streamer, nullptr);
+            const std::string prefix = streamer->gameObject()->name + ": ";
+            const int segments = static_cast<int>(streamer->segments.size());
+            ASSERT_GE(segments, 2) << "stations and at least one stretch of line";
+            for (int i = 0; i < 2000 && CountRootsNamed(runtime, prefix) < segments; ++i) {
+                runtime.Frame(kFrame);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_EQ(CountRootsNamed(runtime, prefix), segments);
+            EXPECT_FALSE(streamer->loadingScreen->activeSelf());
+
+            // At 0.6 of the 320 m first piece, which runs from the origin along +Z.
+            const glm::vec3 at = locomotive->transform()->position();
+            EXPECT_NEAR(at.x, 0, 0.01);
+            EXPECT_NEAR(at.z, 192, 1.0);
+            EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+        }
+    }
+}
+
+}  // namespace
