@@ -20,14 +20,6 @@ const json* FindComponent(const json& object, const std::string& type) {
     return nullptr;
 }
 
-// A data asset's name: the one it gives itself, else its file name.
-std::string AssetName(const fs::path& contentDir, const std::string& assetPath) {
-    const engine::JsonFile file = engine::ReadJsonFile(contentDir / assetPath);
-    if (file.ok() && file.document.is_object() && file.document.contains("name") && file.document["name"].is_string())
-        return file.document["name"].get<std::string>();
-    return fs::path(assetPath).stem().string();
-}
-
 }  // namespace
 
 std::optional<int> ParseZone(const std::string& text) {
@@ -74,13 +66,6 @@ CareerPlan PlanCareer(const fs::path& contentDir, std::optional<int> onlyZone, s
             plan.error = sceneFile.string() + ": the Game_Controller has fewer than two train profiles";
             return plan;
         }
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < 2; ++i) {
-            const json& profile = profiles[i];
-            names.push_back(profile.is_object() && profile.contains("asset")
-                                ? AssetName(contentDir, profile["asset"].get<std::string>())
-                                : std::string());
-        }
         const int levelCount = static_cast<int>(levels.size());
         if (onlyLevel && (*onlyLevel < 0 || *onlyLevel >= levelCount)) {
             plan.error =
@@ -96,7 +81,6 @@ CareerPlan PlanCareer(const fs::path& contentDir, std::optional<int> onlyZone, s
                 run.zoneName = kZoneNames[zone];
                 run.level = level;
                 run.train = train;
-                run.profileNames = names;
                 run.contentDir = contentDir;
                 plan.runs.push_back(std::move(run));
             }

@@ -23,6 +23,7 @@
 #include "engine/physics/colliders.h"
 #include "game/cab/DemoUI_v3.h"
 #include "game/cab/SpeedLimitSensor.h"
+#include "game/modes/Game_Controller.h"
 #include "game/progress/progress.h"
 #include "game/progress/progress_keys.h"
 #include "game/rail/ILocomotive.h"
@@ -166,12 +167,9 @@ Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
     if (!RunUntil(runtime, spec.frameTime, 1.0, bound)) return fail("no train was bound to the driving display");
     DemoUI_v3& display = *DemoUI_v3::instance.Get();
     result.profile = display.train.Get()->name;
-    const auto chosen = std::find(spec.profileNames.begin(), spec.profileNames.end(), result.profile);
-    if (chosen == spec.profileNames.end())
-        return fail("the train \"" + result.profile + "\" is none of the controller's profiles");
-    if (std::count(spec.profileNames.begin(), spec.profileNames.end(), result.profile) > 1)
-        return fail("two train profiles are named \"" + result.profile + "\": the trains cannot be told apart");
-    if (chosen - spec.profileNames.begin() != spec.train) {
+    const Game_Controller* controller = Game_Controller::instance.Get();
+    if (controller == nullptr) return fail("no passenger-duty controller is active in the scene");
+    if (controller->TrainInUse() != spec.train) {
         attempt.otherTrain = true;
         return attempt;
     }

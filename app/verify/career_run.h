@@ -12,8 +12,7 @@ struct CareerRunSpec {
     int zone = 0;
     std::string zoneName;
     int level = 0;
-    int train = 0;                          // index into the controller's train profiles
-    std::vector<std::string> profileNames;  // the controller's profiles, in order, as the trains are named
+    int train = 0;  // index into the controller's train profiles
     std::filesystem::path contentDir;
     double frameTime = 1.0 / 60.0;
     double timeLimit = 900.0;  // seconds of game time the autopilot gets
