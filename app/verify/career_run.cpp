@@ -224,9 +224,11 @@ Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
     result.stopSpeedKph = std::abs(locomotive->Speed_KPH());
     result.intoGoalMetres = along - goal->from;
     if (!ended) {
-        return fail(fmt::format("not won within {} of game time: stands {:.0f} m {} the goal at {:.0f} km/h",
-                                Duration(spec.timeLimit), std::abs(autopilot.StopPoint() - along),
-                                along < autopilot.StopPoint() ? "before" : "past the middle of", result.stopSpeedKph));
+        const std::string where = along < goal->from ? fmt::format("{:.0f} m before the goal", goal->from - along)
+                                  : along > goal->to ? fmt::format("{:.0f} m past the goal", along - goal->to)
+                                                     : fmt::format("{:.0f} m into the goal", along - goal->from);
+        return fail(fmt::format("not won within {} of game time: {}, at {:.0f} km/h", Duration(spec.timeLimit), where,
+                                result.stopSpeedKph));
     }
     RunUntil(runtime, spec.frameTime, kSettleTime, [] { return false; });
 

@@ -82,6 +82,13 @@ TEST_F(CareerCommands, VerifyOfOneWinnableLevelSucceeds) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_THAT(run.output, HasSubstr("career: 2 of 2 runs won"));
     EXPECT_THAT(run.output, ::testing::Not(HasSubstr("level 1")));
+
+    // The same level with too little game time to reach the goal (it takes about 50 s).
+    const auto hurried = Railduty({"verify", "career", "--zone", "0", "--level", "0", "--time-limit", "20"});
+    EXPECT_EQ(hurried.exitCode, 1);
+    EXPECT_THAT(hurried.output, HasSubstr("train 0: NOT WON: not won within 20 s of game time: "));
+    EXPECT_THAT(hurried.output, HasSubstr("m before the goal"));
+    EXPECT_THAT(hurried.output, HasSubstr("career: 0 of 2 runs won"));
 }
 
 TEST_F(CareerCommands, VerifyRefusesWhatItCannotPlan) {
