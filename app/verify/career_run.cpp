@@ -93,7 +93,8 @@ std::string Duration(double seconds) {
     return whole >= 60 ? fmt::format("{} min {} s", whole / 60, whole % 60) : fmt::format("{} s", whole);
 }
 
-// One attempt: a scene started with one seed. Empty when the controller picked the other train.
+// One attempt: the scene started with one seed; `otherTrain` when the controller picked the other
+// profile, and the attempt is not a run.
 struct Attempt {
     bool otherTrain = false;
     CareerRunResult result;
