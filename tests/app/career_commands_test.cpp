@@ -165,12 +165,14 @@ TEST_F(CareerCommands, RunTakesAScenesBuildNumber) {
 }
 
 TEST_F(CareerCommands, TheGameOpensTheSouthernSceneUntilTheHomeMenuExists) {
+#if !RAILDUTY_HAS_DESKTOP
+    GTEST_SKIP() << "built without the desktop front end";
+#endif
     const std::string data = File("data").string();
     ASSERT_EQ(Railduty({"progress", "set", "zone", "2", "--data-dir", data}).exitCode, 0);
     env_["SDL_VIDEODRIVER"] = "offscreen";
     env_["SDL_AUDIODRIVER"] = "dummy";
     const auto game = Railduty({"--frames", "2", "--screenshot", File("start.png").string(), "--data-dir", data});
-    if (game.output.find("without its desktop front end") != std::string::npos) GTEST_SKIP() << "no front end";
     ASSERT_EQ(game.exitCode, 0) << game.output;
     EXPECT_TRUE(fs::exists(File("start.png")));
     // Scene 3 was opened by its number: the southern zone is the one stored now.
