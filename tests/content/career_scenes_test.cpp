@@ -85,3 +85,68 @@ TEST(CareerScenes, EveryLevelStartsOnItsTrackWithAllItsScenery) {
 }
 
 }  // namespace
+
+#include "engine/ui/ui.h"
+#include "game/cab/DemoUI_v3.h"
+#include "game/cab/Ui_driver.h"
+
+namespace {
+
+// The first level of each zone, driven through the cab's throttle lever only: full throttle until
+// the stopping distance to the goal platform's middle is reached, then off (the automatic brakes
+// take over), creeping on if the train stops short. A goal the train cannot reach, a goal volume
+// off the track or an end volume before the goal fails here.
+TEST(CareerScenes, TheFirstLevelOfEachZoneIsWonAtTheLever) {
+    for (const int scene : {3, 4, 5}) {
+        SCOPED_TRACE(::testing::Message() << "scene " << scene);
+        platform::ScopedTestStores stores;
+        engine::Runtime runtime;
+        engine::LogRecorder log;
+        ASSERT_TRUE(runtime.sceneManager().LoadTable().ok());
+        runtime.sceneManager().LoadScene(scene);
+        runtime.Frame(kFrame);
+        runtime.Frame(kFrame);
+        Game_Controller* controller = Game_Controller::instance.Get();
+        ASSERT_NE(controller, nullptr);
+        DemoUI_v3* display = DemoUI_v3::instance.Get();
+        ASSERT_NE(display, nullptr);
+        auto* locomotive = dynamic_cast<SplineBasedLocomotive*>(controller->Locomotive());
+        ASSERT_NE(locomotive, nullptr);
+        engine::GameObject* goal = nullptr;
+        for (engine::GameObject* root : runtime.activeScene()->GetRootGameObjects())
+            if (root->activeSelf() && root->GetComponent<level_manager>())
+                for (int i = 0; i < root->transform()->childCount(); ++i)
+                    if (engine::GameObject* child = root->transform()->GetChild(i)->gameObject();
+                        child->name.starts_with("Goal "))
+                        goal = child;
+        ASSERT_NE(goal, nullptr);
+
+        double seconds = 0;
+        bool braking = false;
+        for (int frame = 0; frame < 60 * 600 && !controller->GameWin; ++frame) {
+            const glm::vec3 a = locomotive->transform()->position(), b = goal->transform()->position();
+            const double distance = std::hypot(a.x - b.x, a.z - b.z);
+            const double speed = std::abs(locomotive->Speed_KPH()) / 3.6;
+            const double rate = 1.2;  // m/s2, under every profile's braking rate
+            if (!braking && speed * speed / (2 * rate) + 20 >= distance) braking = true;
+            // Stopped short of the goal: creep on, then let the brakes stop it again.
+            if (braking && speed < 0.3 && distance > 40) braking = false;
+            display->accelerationSlider->SetValue(braking ? 0.0f : 1.0f);
+            runtime.Frame(kFrame);
+            seconds += kFrame;
+        }
+        EXPECT_TRUE(controller->GameWin) << "after " << seconds << " s";
+        EXPECT_FALSE(display->Fail_menu->activeSelf()) << "ran into the end of the line";
+        EXPECT_TRUE(display->win_menu->activeSelf());
+        EXPECT_EQ(progress::Get(progress::keys::Cash), 1000);
+        // The card names this zone's first trip, whose platforms the train stopped at.
+        const Ui_driver* card = display->win_menu->GetComponentInChildren<Ui_driver>();
+        ASSERT_NE(card, nullptr);
+        const std::string& station = goal->name.substr(5);
+        EXPECT_TRUE(card->Trip->text.starts_with("Trip : ") && card->Trip->text.ends_with(" - " + station))
+            << card->Trip->text << " for the goal " << station;
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    }
+}
+
+}  // namespace

@@ -75,6 +75,33 @@ Json TrainProfileAsset(const Profile& p, const std::string& locomotive) {
                 {"wagonsTemplates", wagons}};
 }
 
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SourceError(file.string() + ": cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// The cab display's result card reads one zone's result tables, and a placed template's overrides
+// reach only its root: each zone gets a copy of the display that names its own tables.
+const char* kDisplay = "templates/cab/driving_display.json";
+const char* kDisplayTables = "data/results/southern_";
+
+std::string ZoneDisplay(const fs::path& contentDir, const Zone& zone) {
+    std::string text = ReadText(contentDir / kDisplay);
+    if (text.find(std::string(kDisplayTables) + "level_results.json") == std::string::npos)
+        throw SourceError(std::string(kDisplay) + " no longer names " + kDisplayTables +
+                          "level_results.json: teach the level generator where the result tables are");
+    ReplaceAll(text, kDisplayTables, "data/results/" + zone.name + "_");
+    return text;
+}
+
 std::vector<Zone> ReadZones(const fs::path& contentDir, Json& otherScenes) {
     const nlohmann::json zones = ReadJson(contentDir / "levels/zones.json");
     otherScenes = zones.value("otherScenes", nlohmann::json::object());
@@ -122,8 +149,10 @@ GeneratedFiles Generate(const fs::path& contentDir) {
                 segmentAssets.back().push_back(path);
             }
         }
+        const std::string display = "templates/cab/zones/" + zone.name + "_driving_display.json";
+        files[display] = ZoneDisplay(contentDir, zone);
         const std::string scene = "scenes/" + zone.name + ".json";
-        files[scene] = Text(ZoneScene(zone, layouts, segmentAssets, profileAssets));
+        files[scene] = Text(ZoneScene(zone, layouts, segmentAssets, profileAssets, display));
         table[std::to_string(zone.scene)] = scene;
     }
     files["scenes/index.json"] = Text(Json{{"scenes", table}});
@@ -132,7 +161,7 @@ GeneratedFiles Generate(const fs::path& contentDir) {
 
 std::vector<std::string> GeneratedFolders(const fs::path& contentDir) {
     Json otherScenes;
-    std::vector<std::string> folders = {"templates/vehicles/duty"};
+    std::vector<std::string> folders = {"templates/vehicles/duty", "templates/cab/zones"};
     for (const Zone& zone : ReadZones(contentDir, otherScenes)) {
         folders.push_back("templates/segments/" + zone.name);
         folders.push_back("data/profiles/" + zone.name);

@@ -248,7 +248,7 @@ LevelLayout LayLevel(const Zone& zone, const Level& level, const std::string& wh
 
 Json ZoneScene(const Zone& zone, const std::vector<LevelLayout>& layouts,
                const std::vector<std::vector<std::string>>& segmentAssets,
-               const std::vector<std::string>& profileAssets) {
+               const std::vector<std::string>& profileAssets, const std::string& displayAsset) {
     Json objects = Json::array();
     objects.push_back(Json{{"id", "master"},
                            {"name", "GamemodeMaster"},
@@ -278,7 +278,7 @@ Json ZoneScene(const Zone& zone, const std::vector<LevelLayout>& layouts,
                                                             {"_routes", routes}}})}});
     objects.push_back(Json{{"id", "custom_mode"}, {"name", "CustomMode"}, {"active", false}});
     objects.push_back(Json{{"id", "mission_mode"}, {"name", "MissionMode"}, {"active", false}});
-    objects.push_back(Json{{"id", "cab_display"}, {"instance", Asset("templates/cab/driving_display.json")}});
+    objects.push_back(Json{{"id", "cab_display"}, {"instance", Asset(displayAsset)}});
     objects.push_back(Json{{"id", "cab_signals"},
                            {"name", "SignalSystem"},
                            {"components", Json::array({Json{{"type", "SignalSystem"}}})}});

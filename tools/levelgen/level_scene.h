@@ -35,7 +35,7 @@ LevelLayout LayLevel(const Zone& zone, const Level& level, const std::string& wh
 
 Json ZoneScene(const Zone& zone, const std::vector<LevelLayout>& layouts,
                const std::vector<std::vector<std::string>>& segmentAssets,
-               const std::vector<std::string>& profileAssets);
+               const std::vector<std::string>& profileAssets, const std::string& displayAsset);
 
 double TrainLength(const Profile& profile);
 

@@ -146,3 +146,22 @@ TEST(ShippedLevels, GrowFromGentleToDemanding) {
 
 }  // namespace
 }  // namespace levelgen
+
+namespace levelgen {
+namespace {
+
+// The win card names the trip from the zone's result table: the platforms must agree with it.
+TEST(ShippedLevels, RunBetweenTheStationsTheResultCardNames) {
+    for (const char* name : {"southern", "central", "northern"}) {
+        SCOPED_TRACE(name);
+        const Zone zone = ReadZone(json::parse(std::ifstream(std::string("content/levels/") + name + ".json")));
+        const json results =
+            json::parse(std::ifstream(std::string("content/data/results/") + name + "_level_results.json"));
+        ASSERT_EQ(results["_carrierwinstats"].size(), zone.levels.size());
+        for (size_t i = 0; i < zone.levels.size(); ++i)
+            EXPECT_EQ(zone.levels[i].from + " - " + zone.levels[i].to, results["_carrierwinstats"][i]["Trip"]) << i;
+    }
+}
+
+}  // namespace
+}  // namespace levelgen
