@@ -175,10 +175,11 @@ void Draw(const Level& level, int size, const std::string& title, const std::str
         canvas.TextAt(at + glm::vec2(8.0f * px, 6.0f * px), std::to_string(limit), 2, kInk);
     }
     for (std::size_t i = level.train.size(); i-- > 0;) canvas.Disc(level.train[i], i == 0 ? 7.0f : 4.0f, kStart);
-    if (!level.train.empty()) canvas.TextAt(level.train[0] + glm::vec2(10.0f * px, 8.0f * px), "START", 2, kStart);
+    if (!level.train.empty()) canvas.TextAt(level.train[0] + glm::vec2(10.0f * px, -4.0f * px), "START", 2, kStart);
     for (const auto& box : level.goals)
-        canvas.TextAt(box.corners[2] + glm::vec2(6.0f * px, 0.0f), "GOAL", 2, kGoalEdge);
-    for (const auto& box : level.ends) canvas.TextAt(box.corners[2] + glm::vec2(6.0f * px, 0.0f), "END", 2, kEndEdge);
+        canvas.TextAt(box.corners[2] + glm::vec2(6.0f * px, -10.0f * px), "GOAL", 2, kGoalEdge);
+    for (const auto& box : level.ends)
+        canvas.TextAt(box.corners[2] + glm::vec2(6.0f * px, 14.0f * px), "END", 2, kEndEdge);
     canvas.Text({12.0f, 12.0f}, title, 3, kInk);
     canvas.Text({12.0f, 40.0f}, fmt::format("{:.0f} m from side to side", canvas.Width() * px), 2, kInk);
     if (!canvas.WritePng(file)) {
