@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/map/map_command.h"
 #include "app/progress_command.h"
 #include "app/run_command.h"
+#include "app/verify/verify_command.h"
 #if RAILDUTY_HAS_DESKTOP
 #include "app/desktop/desktop_command.h"
 #endif
@@ -25,9 +27,19 @@ int main(int argc, char** argv) {
     int progressExit = 0;
     CLI::App* progressCommand = AddProgressCommand(app, progressExit, std::cout, std::cerr);
 
+    VerifyOptions verify;
+    int verifyExit = 0;
+    CLI::App* verifyCommand = AddVerifyCommand(app, verify, verifyExit, std::cout, std::cerr);
+
+    MapOptions map;
+    int mapExit = 0;
+    CLI::App* mapCommand = AddMapCommand(app, map, mapExit, std::cerr);
+
     CLI11_PARSE(app, argc, argv);
     if (runCommand->parsed()) return RunHeadless(run);
     if (progressCommand->parsed()) return progressExit;
+    if (verifyCommand->parsed()) return verifyExit;
+    if (mapCommand->parsed()) return mapExit;
 #if RAILDUTY_HAS_DESKTOP
     return desktop::RunDesktop(desktopOptions);
 #else

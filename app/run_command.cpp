@@ -3,13 +3,16 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include "app/scene_choice.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/runtime/runtime.h"
 
 void AddRunOptions(CLI::App& command, RunOptions& options) {
-    command.add_option("scene", options.sceneFile, "Scene file (JSON)")->required()->check(CLI::ExistingFile);
+    command.add_option("scene", options.scene, "Scene: a number of the scene table, or a scene file (JSON)")
+        ->required()
+        ->check(CheckSceneChoice);
     command.add_option("--frames", options.frames, "Frames to run")->check(CLI::NonNegativeNumber);
     command.add_option("--dt", options.frameTime, "Frame time in seconds")->check(CLI::PositiveNumber);
     command.add_option("--seed", options.seed, "Seed of the random source");
@@ -26,7 +29,7 @@ int RunHeadless(const RunOptions& options) {
         return 1;
     }
     engine::Runtime runtime({.contentRoot = services.contentDir});
-    const engine::LoadResult loaded = runtime.sceneManager().LoadSceneFileNow(options.sceneFile);
+    const engine::LoadResult loaded = OpenScene(runtime, options.scene);
     if (!loaded.ok()) {
         engine::Debug::LogError(loaded.error);
         return 1;

@@ -9,7 +9,7 @@ class App;
 }
 
 struct RunOptions {
-    std::string sceneFile;
+    std::string scene;  // a build number of the scene table, or a scene file
     int frames = 600;
     double frameTime = 1.0 / 60.0;
     std::uint64_t seed = 1;
@@ -17,6 +17,6 @@ struct RunOptions {
 };
 
 void AddRunOptions(CLI::App& command, RunOptions& options);
-// Loads the scene file, runs it for the frames asked and returns the exit status: 0, or 1 when the
+// Loads the scene, runs it for the frames asked and returns the exit status: 0, or 1 when the
 // scene could not be loaded.
 int RunHeadless(const RunOptions& options);

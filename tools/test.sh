@@ -68,4 +68,8 @@ if [ -n "$(ls -A "$scratch/home")" ]; then
   (cd "$scratch/home" && find . -mindepth 1) >&2
   status=1
 fi
-exit $status
+[ $status -eq 0 ] || exit $status
+
+# Every career level can be won: the autopilot drives each with both of its train profiles.
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
+  build/app/railduty verify career --report build/verify-career.json

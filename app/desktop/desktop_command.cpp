@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/desktop/front_end.h"
+#include "app/scene_choice.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -24,11 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-bool Exists(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
 bool IsSet(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
@@ -37,8 +33,10 @@ bool IsSet(const char* variable) {
 }  // namespace
 
 void AddDesktopOptions(CLI::App& app, DesktopOptions& options) {
-    app.add_option("--scene", options.sceneFile, "Scene file (JSON) to play instead of the scene table")
-        ->check(CLI::ExistingFile);
+    app.add_option("--scene", options.scene,
+                   "Scene to play: a number of the scene table, or a scene file (JSON); default: the home menu, "
+                   "until it exists the southern scene 3 at the stored level")
+        ->check(CheckSceneChoice);
     app.add_option("--frames", options.frames, "Frames to run, then exit (0: until the window is closed)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--dt", options.frameTime, "Fixed frame time in seconds (default: real time; 1/60 for --screenshot)")
@@ -71,37 +69,8 @@ bool DisplayAvailable(std::string* reason) {
     return true;
 }
 
-engine::LoadResult LoadStartScene(engine::Runtime& runtime, const std::string& sceneFile) {
-    engine::SceneManager& scenes = runtime.sceneManager();
-    const fs::path table = runtime.assets().Resolve("scenes/index.json");
-    const bool hasTable = Exists(table);
-    if (hasTable) {
-        if (const engine::LoadResult loaded = scenes.LoadTable(); !loaded.ok()) return loaded;
-    }
-    if (!sceneFile.empty()) {
-        engine::Debug::Log("opening the scene file " + sceneFile);
-        return scenes.LoadSceneFileNow(sceneFile);
-    }
-    if (hasTable) {
-        const auto zero = scenes.table().find(0);
-        if (zero == scenes.table().end())
-            return engine::LoadResult::Fail(table.string() + ": the scene table has no scene 0");
-        const std::string file = runtime.assets().Resolve(zero->second).string();
-        engine::Debug::Log("playing the scene table from scene 0: " + file);
-        return scenes.LoadSceneFileNow(file, 0);
-    }
-    const fs::path sample = runtime.assets().Resolve("scenes/sample.json");
-    if (Exists(sample)) {
-        engine::Debug::Log("no scene table yet: opening the rail kit's sample scene " + sample.string());
-        return scenes.LoadSceneFileNow(sample.string());
-    }
-    const fs::path demo = runtime.assets().Resolve("examples/runtime_demo.json");
-    if (Exists(demo)) {
-        engine::Debug::Log("no scene table or sample scene yet: opening the runtime demo " + demo.string());
-        return scenes.LoadSceneFileNow(demo.string());
-    }
-    return engine::LoadResult::Fail("no scene to open under " + runtime.assets().contentRoot().string() +
-                                    ": pass --scene FILE");
+engine::LoadResult LoadStartScene(engine::Runtime& runtime, const std::string& scene) {
+    return scene.empty() ? OpenStartScene(runtime) : OpenScene(runtime, scene);
 }
 
 engine::render::Image CaptureFrames(FrontEnd& frontEnd, engine::Runtime& runtime, int frames, double frameTime) {
@@ -141,7 +110,7 @@ int RunDesktop(const DesktopOptions& options) {
 
     engine::Runtime runtime({.contentRoot = options.services.contentDir});
     adservice::EnsureAdNetworkTicking();
-    if (const engine::LoadResult loaded = LoadStartScene(runtime, options.sceneFile); !loaded.ok()) {
+    if (const engine::LoadResult loaded = LoadStartScene(runtime, options.scene); !loaded.ok()) {
         engine::Debug::LogError(loaded.error);
         return 1;
     }

@@ -20,7 +20,7 @@ class FrontEnd;
 
 // `railduty` without a subcommand: the game in a window, or one picture of it.
 struct DesktopOptions {
-    std::string sceneFile;              // --scene; empty: the scene table, else a sample scene
+    std::string scene;                  // --scene: a scene number or file; empty: the start scene
     int frames = 0;                     // --frames; 0: until the window is closed
     std::optional<double> frameTime;    // --dt; else real time (a window) or 1/60 s (a picture)
     std::string screenshot;             // --screenshot OUT.png: render offscreen and write it
@@ -42,11 +42,10 @@ int RunDesktop(const DesktopOptions& options);
 // unless SDL_VIDEODRIVER asked for it.
 bool DisplayAvailable(std::string* reason);
 
-// The scene to play: `sceneFile` when given; else scene 0 of content/scenes/index.json; else the
-// rail kit's sample scene content/scenes/sample.json; else content/examples/runtime_demo.json.
-// Loads the scene table whenever there is one, so that scenes can move on to others. Says in one
-// log line which scene it opened.
-engine::LoadResult LoadStartScene(engine::Runtime& runtime, const std::string& sceneFile);
+// The scene to play: `scene` (a number of the scene table or a file) when given; else the start
+// scene (app/scene_choice.h). Loads the scene table whenever there is one, so that scenes can move
+// on to others.
+engine::LoadResult LoadStartScene(engine::Runtime& runtime, const std::string& scene);
 
 // Runs `frames` frames of `frameTime` seconds, draws the last one and returns its pixels: the
 // picture `--screenshot` writes.

@@ -1,0 +1,318 @@
+#include "app/verify/career_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/game_services.h"
+#include "app/verify/autopilot.h"
+#include "engine/content/scene_manager.h"
+#include "engine/content/type_registry.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/physics/colliders.h"
+#include "engine/runtime/runtime.h"
+#include "game/cab/DemoUI_v3.h"
+#include "game/cab/SpeedLimitSensor.h"
+#include "game/modes/Game_Controller.h"
+#include "game/progress/progress.h"
+#include "game/progress/progress_keys.h"
+#include "game/rail/ILocomotive.h"
+#include "game/rail/SplineFollower.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSeedAttempts = 64;
+// Wall-clock seconds for the scene and its scenery: both are read on worker threads.
+constexpr double kLoadingTimeLimit = 60.0;
+constexpr double kSettleTime = 1.0;  // frames run on after the end, to catch late faults
+constexpr int kGoalLimit = 20;       // the limit the goal volume sets on entering
+
+// A data folder of its own, removed afterwards.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "railduty-verify-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+const progress::SaveKey* LevelArrayOf(int zone) {
+    switch (zone) {
+        case 0: return &progress::keys::SouthernLevels;
+        case 1: return &progress::keys::CentralLevels;
+        case 2: return &progress::keys::NorthernLevels;
+        default: return nullptr;
+    }
+}
+
+// Every enabled component of a content type that is active in the scene (the level root being
+// played is the only active one).
+std::vector<engine::Component*> ActiveComponents(const engine::Scene& scene, const std::string& typeName) {
+    std::vector<engine::Component*> found;
+    auto walk = [&](auto& self, engine::GameObject* object) -> void {
+        if (!object->activeInHierarchy()) return;
+        if (engine::Component* c = engine::GetComponentByTypeName(*object, typeName); c && c->enabled())
+            found.push_back(c);
+        for (const auto& child : object->children()) self(self, child.get());
+    };
+    for (engine::GameObject* root : scene.GetRootGameObjects()) walk(walk, root);
+    return found;
+}
+
+// What the cab's speed readout shows: half the locomotive's speed value, in its own unit.
+double Readout(const ILocomotive& locomotive) {
+    const float speed = locomotive.SpeedUnit() == SpeedUnits::mph ? locomotive.Speed_MPH() : locomotive.Speed_KPH();
+    return std::abs(speed) * 0.5;
+}
+
+std::string Kilometres(double metres) { return fmt::format("{:.1f} km", metres / 1000.0); }
+
+std::string Duration(double seconds) {
+    const int whole = static_cast<int>(std::lround(seconds));
+    return whole >= 60 ? fmt::format("{} min {} s", whole / 60, whole % 60) : fmt::format("{} s", whole);
+}
+
+// One attempt: the scene started with one seed; `otherTrain` when the controller picked the other
+// profile, and the attempt is not a run.
+struct Attempt {
+    bool otherTrain = false;
+    CareerRunResult result;
+};
+
+// Runs frames until `done` or until `limit` seconds of game time have passed; true when done.
+template <class Done>
+bool RunUntil(engine::Runtime& runtime, double frameTime, double limit, Done done) {
+    for (double elapsed = 0.0; elapsed < limit; elapsed += frameTime) {
+        if (done()) return true;
+        runtime.Frame(frameTime);
+    }
+    return done();
+}
+
+// Runs frames until `done` while work goes on in worker threads (files being read and parsed),
+// giving them time between frames; false after `wallSeconds` of real time.
+template <class Done>
+bool WaitFor(engine::Runtime& runtime, double frameTime, double wallSeconds, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        runtime.Frame(frameTime);
+        if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
+    Attempt attempt;
+    CareerRunResult& result = attempt.result;
+    result.zone = spec.zone;
+    result.zoneName = spec.zoneName;
+    result.level = spec.level;
+    result.train = spec.train;
+    result.seed = seed;
+    auto fail = [&](std::string reason) {
+        result.won = false;
+        result.reason = std::move(reason);
+        return attempt;
+    };
+
+    const TemporaryFolder data;
+    if (data.path().empty()) return fail("cannot make a temporary data folder");
+    engine::LogRecorder log;
+    engine::Random::InitState(seed);
+    ServiceOptions services;
+    services.dataDir = data.path();
+    services.contentDir = spec.contentDir;
+    services.seed = seed;
+    const ServicesSession session(services);
+    if (!session.ok()) return fail("the services did not start: " + session.error());
+
+    engine::Runtime runtime({.contentRoot = services.contentDir});
+    if (const engine::LoadResult table = runtime.sceneManager().LoadTable(); !table.ok()) return fail(table.error);
+    // What the level selection hands over before it loads the zone's scene.
+    progress::Set(progress::keys::GameMode, 0);
+    progress::Set(progress::keys::Zone, spec.zone);
+    progress::Set(progress::keys::Level, spec.level);
+    const int cashBefore = progress::Get(progress::keys::Cash);
+
+    const auto load = engine::SceneManagement::LoadSceneAsync(spec.scene);
+    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return load->isDone(); }))
+        return fail(fmt::format("scene {} did not load within {} s", spec.scene, kLoadingTimeLimit));
+    if (!load->error.empty()) return fail(load->error);
+
+    auto bound = [] {
+        const DemoUI_v3* display = DemoUI_v3::instance.Get();
+        return display != nullptr && display->train.Get() != nullptr && display->Locomotive() != nullptr;
+    };
+    if (!RunUntil(runtime, spec.frameTime, 1.0, bound)) return fail("no train was bound to the driving display");
+    DemoUI_v3& display = *DemoUI_v3::instance.Get();
+    result.profile = display.train.Get()->name;
+    const Game_Controller* controller = Game_Controller::instance.Get();
+    if (controller == nullptr) return fail("no passenger-duty controller is active in the scene");
+    if (controller->TrainInUse() != spec.train) {
+        attempt.otherTrain = true;
+        return attempt;
+    }
+
+    CabControls cab(display);
+    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return !cab.LoadingPanelShown(); }))
+        return fail(fmt::format("the loading panel still shows after {} s", kLoadingTimeLimit));
+    const ILocomotive* locomotive = display.Locomotive();
+    auto* follower = locomotive->GetSceneObject()->GetComponent<SplineFollower>();
+    if (follower == nullptr) return fail("the locomotive runs on no route");
+    RouteGauge route(follower->OrientedPointsAsTheyStand());
+    if (route.Empty()) return fail("the locomotive's route has no track");
+
+    engine::Scene& scene = *runtime.activeScene();
+    std::optional<RouteGauge::Stretch> goal;
+    for (engine::Component* sensor : ActiveComponents(scene, "Winsensor"))
+        if (const auto* box = sensor->GetComponent<engine::BoxCollider>())
+            if (const auto stretch = route.Through(*box); stretch && (!goal || stretch->from < goal->from))
+                goal = stretch;
+    if (!goal) return fail(fmt::format("no goal volume lies on the route of level {}", spec.level));
+
+    std::vector<Autopilot::Board> boards;
+    for (engine::Component* sensor : ActiveComponents(scene, "SpeedLimitSensor")) {
+        const auto* box = sensor->GetComponent<engine::BoxCollider>();
+        const auto* board = dynamic_cast<const SpeedLimitSensor*>(sensor);
+        if (box == nullptr || board == nullptr) continue;
+        const engine::Transform* at = sensor->gameObject()->transform();
+        if (const auto stretch = route.Through(*box)) {
+            boards.push_back({stretch->from, board->SpeedLimit});
+        } else if (const auto nearest = route.Project(at->TransformPoint(box->center)); nearest.offTrack < 10.0f) {
+            boards.push_back({nearest.along, board->SpeedLimit});
+        }
+    }
+
+    // Entering the goal volume sets the limit to 20, like a board at its start.
+    boards.push_back({goal->from, kGoalLimit});
+    Autopilot autopilot(cab, route, *goal, boards);
+    const float start = route.PositionOf(*follower);
+    const double startTime = engine::Time::time();
+    float along = start;
+    const bool ended = RunUntil(runtime, spec.frameTime, spec.timeLimit, [&] {
+        if (cab.WinPanelShown() || cab.FailPanelShown()) return true;
+        along = route.PositionOf(*follower);
+        result.topSpeedKph = std::max(result.topSpeedKph, static_cast<double>(std::abs(locomotive->Speed_KPH())));
+        if (const auto limit = cab.LimitShown())
+            result.mostOverLimit = std::max(result.mostOverLimit, Readout(*locomotive) - *limit);
+        autopilot.Drive();
+        return false;
+    });
+    result.seconds = engine::Time::time() - startTime;
+    result.metres = along - start;
+    result.stopSpeedKph = std::abs(locomotive->Speed_KPH());
+    result.intoGoalMetres = along - goal->from;
+    if (!ended) {
+        const std::string where = along < goal->from ? fmt::format("{:.0f} m before the goal", goal->from - along)
+                                  : along > goal->to ? fmt::format("{:.0f} m past the goal", along - goal->to)
+                                                     : fmt::format("{:.0f} m into the goal", along - goal->from);
+        return fail(fmt::format("not won within {} of game time: {}, at {:.0f} km/h", Duration(spec.timeLimit), where,
+                                result.stopSpeedKph));
+    }
+    RunUntil(runtime, spec.frameTime, kSettleTime, [] { return false; });
+
+    result.errors = log.Errors();
+    if (cab.FailPanelShown())
+        return fail(
+            fmt::format("the fail panel opened after {} and {}", Kilometres(result.metres), Duration(result.seconds)));
+    const int cashGrowth = progress::Get(progress::keys::Cash) - cashBefore;
+    if (cashGrowth != progress::kWinCash) return fail(fmt::format("the cash grew by {}, not by 1000", cashGrowth));
+    if (const progress::SaveKey* key = LevelArrayOf(spec.zone)) {
+        std::vector<int> expected = key->Default();
+        if (spec.level + 1 < key->length) expected[static_cast<std::size_t>(spec.level + 1)] = 1;
+        if (progress::Load(*key) != expected) {
+            return fail(spec.level + 1 < key->length
+                            ? fmt::format("level {} is not open after the win", spec.level + 1)
+                            : fmt::format("\"{}\" changed after winning the zone's last level", key->name));
+        }
+    }
+    if (!result.errors.empty()) return fail("an error line was logged: " + result.errors.front());
+    result.won = true;
+    result.reason.clear();
+    return attempt;
+}
+
+}  // namespace
+
+CareerRunResult PlayCareerLevel(const CareerRunSpec& spec) {
+    for (int i = 0; i < kSeedAttempts; ++i) {
+        Attempt attempt = PlayOnce(spec, spec.firstSeed + static_cast<std::uint64_t>(i));
+        if (!attempt.otherTrain) return attempt.result;
+    }
+    CareerRunResult result;
+    result.zone = spec.zone;
+    result.zoneName = spec.zoneName;
+    result.level = spec.level;
+    result.train = spec.train;
+    result.reason = fmt::format("the controller never picked train {} in {} seeds", spec.train, kSeedAttempts);
+    return result;
+}
+
+nlohmann::json CareerRunResult::ToJson() const {
+    return {{"zone", zone},
+            {"zoneName", zoneName},
+            {"level", level},
+            {"train", train},
+            {"profile", profile},
+            {"seed", seed},
+            {"won", won},
+            {"reason", reason},
+            {"seconds", seconds},
+            {"metres", metres},
+            {"topSpeedKph", topSpeedKph},
+            {"stopSpeedKph", stopSpeedKph},
+            {"intoGoalMetres", intoGoalMetres},
+            {"mostOverLimit", mostOverLimit},
+            {"errors", errors}};
+}
+
+CareerRunResult CareerRunResult::FromJson(const nlohmann::json& json) {
+    CareerRunResult r;
+    r.zone = json.value("zone", 0);
+    r.zoneName = json.value("zoneName", "");
+    r.level = json.value("level", 0);
+    r.train = json.value("train", 0);
+    r.profile = json.value("profile", "");
+    r.seed = json.value("seed", std::uint64_t{0});
+    r.won = json.value("won", false);
+    r.reason = json.value("reason", "");
+    r.seconds = json.value("seconds", 0.0);
+    r.metres = json.value("metres", 0.0);
+    r.topSpeedKph = json.value("topSpeedKph", 0.0);
+    r.stopSpeedKph = json.value("stopSpeedKph", 0.0);
+    r.intoGoalMetres = json.value("intoGoalMetres", 0.0);
+    r.mostOverLimit = json.value("mostOverLimit", 0.0);
+    r.errors = json.value("errors", std::vector<std::string>{});
+    return r;
+}
+
+std::string CareerRunResult::Line() const {
+    const std::string run = fmt::format("{} level {}, train {}", zoneName, level, train);
+    if (!won) return run + ": NOT WON: " + reason;
+    return fmt::format("{}: won in {}, {}, stopped {:.0f} m into the goal", run, Duration(seconds), Kilometres(metres),
+                       intoGoalMetres);
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+struct VerifyOptions {
+    std::string zone;  // empty: every zone
+    std::optional<int> level;
+    std::string report;  // JSON file of every run
+    int jobs = 0;        // runs at once; 0: one per core
+    double frameTime = 1.0 / 60.0;
+    double timeLimit = 900.0;
+};
+
+// `railduty verify career`: adds the command; `exitCode` receives its outcome once it has run.
+CLI::App* AddVerifyCommand(CLI::App& app, VerifyOptions& options, int& exitCode, std::ostream& out, std::ostream& err);
+
+// Plays every planned career run, in parallel child processes (each its own runtime, store and
+// random source), prints one line per run in level order and the summary. 0 only when every run
+// is won.
+int VerifyCareer(const VerifyOptions& options, std::ostream& out, std::ostream& err);
