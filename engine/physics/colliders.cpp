@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/physics_scene.h"
@@ -106,6 +105,3 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
 }
 
 }  // namespace engine
-
-RAILDUTY_COMPONENT(engine::BoxCollider, FIELD(isTrigger), FIELD(center), FIELD(size));
-RAILDUTY_COMPONENT(engine::SphereCollider, FIELD(isTrigger), FIELD(center), FIELD(radius));

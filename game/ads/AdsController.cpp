@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "game/ads/ad_network_ticker.h"
@@ -161,7 +160,3 @@ void AdsController::OpenAdInspector() {
         if (error) engine::Debug::Log("Ad Inspector failed to open with error: " + error->ToString());
     });
 }
-
-RAILDUTY_BEHAVIOUR(AdsController, OPERATION(LoadAd), OPERATION(ShowAd), OPERATION(DestroyAd),
-                   OPERATION(LogResponseInfo), OPERATION(LoadRewardAd), OPERATION(ShowRewardAd),
-                   OPERATION(DestroyRewardAd), OPERATION(LogRewardResponseInfo), OPERATION(OpenAdInspector));

@@ -1,6 +1,5 @@
 #include "game/cab/FillCam.h"
 
-#include "engine/content/reflect.h"
 #include "game/cab/MyAnimationController.h"
 #include "game/cab/cameraManager.h"
 #include "game/cab/coach_rig.h"
@@ -34,5 +33,3 @@ void FillCam::CheckCoupling() {
     _cm = coupled.rig;
     if (_cm) _cm->FillCam(CamId, _Cam.Get());
 }
-
-RAILDUTY_BEHAVIOUR(FillCam, FIELD(_Cam), FIELD(CamId), FIELD(PantoAnimator), OPERATION(CheckCoupling));

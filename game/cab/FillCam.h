@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/media/media.h"
 
@@ -27,3 +28,5 @@ protected:
 private:
     engine::Ref<cameraManager> _cm;
 };
+
+RAILDUTY_BEHAVIOUR(FillCam, FIELD(_Cam), FIELD(CamId), FIELD(PantoAnimator), OPERATION(CheckCoupling));

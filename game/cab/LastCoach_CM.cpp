@@ -1,6 +1,5 @@
 #include "game/cab/LastCoach_CM.h"
 
-#include "engine/content/reflect.h"
 #include "game/cab/cameraManager.h"
 #include "game/cab/coach_rig.h"
 #include "game/rail/SplineBasedLocomotive.h"
@@ -23,5 +22,3 @@ void LastCoach_CM::CheckCoupling() {
     _cm = coupled.rig;
     if (_cm) _cm->FillBackCam(LastCoachCam.Get());
 }
-
-RAILDUTY_BEHAVIOUR(LastCoach_CM, FIELD(LastCoachCam), OPERATION(CheckCoupling));

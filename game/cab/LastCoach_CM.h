@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 
 class cameraManager;
@@ -23,3 +24,5 @@ protected:
 private:
     engine::Ref<cameraManager> _cm;
 };
+
+RAILDUTY_BEHAVIOUR(LastCoach_CM, FIELD(LastCoachCam), OPERATION(CheckCoupling));

@@ -1,6 +1,5 @@
 #include "game/cab/MiddleCoach_CM.h"
 
-#include "engine/content/reflect.h"
 #include "game/cab/cameraManager.h"
 #include "game/cab/coach_rig.h"
 #include "game/rail/SplineBasedLocomotive.h"
@@ -23,5 +22,3 @@ void MiddleCoach_CM::CheckCoupling() {
     _cm = coupled.rig;
     if (_cm) _cm->FillCams(MiddleCoachCams);
 }
-
-RAILDUTY_BEHAVIOUR(MiddleCoach_CM, FIELD(MiddleCoachCams), OPERATION(CheckCoupling));

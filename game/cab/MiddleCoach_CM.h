@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 
 class cameraManager;
@@ -25,3 +26,5 @@ protected:
 private:
     engine::Ref<cameraManager> _cm;
 };
+
+RAILDUTY_BEHAVIOUR(MiddleCoach_CM, FIELD(MiddleCoachCams), OPERATION(CheckCoupling));

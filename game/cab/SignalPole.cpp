@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "game/cab/SignalSystem.h"
 
@@ -25,5 +24,3 @@ void SignalPole::ChangeSignal(int index) {
     }
     if (engine::GameObject* lit = Colours[static_cast<std::size_t>(index)].Get()) lit->SetActive(true);
 }
-
-RAILDUTY_BEHAVIOUR(SignalPole, FIELD(Colours), OPERATION(ChangeSignal));

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 
 // A trackside pole that shows the aspect the signal system broadcasts: one colour object per
@@ -19,3 +20,5 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 };
+
+RAILDUTY_BEHAVIOUR(SignalPole, FIELD(Colours), OPERATION(ChangeSignal));

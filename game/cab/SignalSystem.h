@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
 
@@ -36,3 +37,5 @@ private:
 
     int currentSpeedLimit = 50;
 };
+
+RAILDUTY_BEHAVIOUR(SignalSystem, OPERATION(ChangeSpeedLimit), OPERATION(ChangeSignalLight));

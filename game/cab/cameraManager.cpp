@@ -1,6 +1,5 @@
 #include "game/cab/cameraManager.h"
 
-#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "game/rail/SplineBasedLocomotive.h"
@@ -173,9 +172,3 @@ void cameraManager::UpdateTargets() {
         if (wagon) targets.emplace_back(wagon->transform());
     Targets = std::move(targets);
 }
-
-RAILDUTY_BEHAVIOUR(cameraManager, FIELD(cams), FIELD(Cabincam2), FIELD(Targets), OPERATION(ToggleCam),
-                   OPERATION(cabincam), OPERATION(CabSwitch), OPERATION(PantoCam), OPERATION(NormalCam),
-                   OPERATION(TurnoffCameras), OPERATION(DefillCams), OPERATION(FillBackCam), OPERATION(DefillBackCam),
-                   OPERATION(incrementTarget), OPERATION(decrementTarget), OPERATION(LeftDoor_cam),
-                   OPERATION(RightDoor_cam), OPERATION(UpdateTargets));

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
@@ -142,7 +141,3 @@ engine::GameObject* TrafficManager::Compose(const TrainProfile* profile, const R
         fmt::format("traffic train '{}' runs on '{}' ({} wagons)", profile->name, route.Name(), train.wagons.size()));
     return train.root.Get();
 }
-
-RAILDUTY_BEHAVIOUR(TrafficManager, FIELD(_positionAlongRails), FIELD(_routes), FIELD(_Customroutes), FIELD(_Trainsets),
-                   OPERATION(SpwanCarrierTraffic), OPERATION(SpwanCustomTraffic), OPERATION(SpwanNewTrain),
-                   OPERATION(CreateRoute), OPERATION(DeleteRoute));

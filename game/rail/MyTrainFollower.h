@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "engine/content/configured_event.h"
+#include "engine/content/reflect.h"
 #include "game/rail/AiTrainSkinManager.h"
+#include "game/rail/FollowerEnumNames.h"
 #include "game/rail/SplineFollower.h"
 
 // A scenery train: a hand-placed object running along its pieces on its own, whose vehicles all
@@ -30,3 +32,5 @@ private:
 
     int _currentLook = -1;
 };
+
+RAILDUTY_DERIVED_BEHAVIOUR(MyTrainFollower, SplineFollower, FIELD(EndReachedAction), FIELD(Vehicles));

@@ -1,6 +1,5 @@
 #include "game/rail/RouteManager.h"
 
-#include "engine/content/reflect.h"
 #include "engine/core/runtime.h"
 #include "game/rail/Spline.h"
 #include "game/rail/route_holder.h"
@@ -28,6 +27,3 @@ void RouteManager::DeleteRoute(int routeIndex) { RouteHolder::DeleteRoute(_route
 bool RouteManager::ApplyRoute(ILocomotive* locomotive, int routeIndex, bool applyCustomPositionAlongRails) {
     return RouteHolder::ApplyRoute(_routes, locomotive, routeIndex, applyCustomPositionAlongRails, _positionAlongRails);
 }
-
-RAILDUTY_BEHAVIOUR(RouteManager, FIELD(_routes), FIELD(_positionAlongRails), OPERATION(CreateRoute),
-                   OPERATION(DeleteRoute));

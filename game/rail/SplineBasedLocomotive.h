@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/content/configured_event.h"
+#include "engine/content/reflect.h"
 #include "engine/core/event.h"
 #include "engine/media/media.h"
 #include "game/rail/ILocomotive.h"
@@ -185,3 +186,18 @@ private:
     engine::Ref<ITrainDoorsController> _doorController;
     bool _controllersMade = false;
 };
+
+RAILDUTY_DERIVED_BEHAVIOUR(
+    SplineBasedLocomotive, SplineFollower, FIELD(_enginesOn), FIELD(_maxSpeed), FIELD(_speedUnit), FIELD(_acceleration),
+    FIELD(_automaticBrakes), FIELD(_brake), FIELD(_emergencyBrakes), FIELD(_accelerationRate),
+    FIELD(_brakingDecelerationRate), FIELD(_inertiaDecelerationRate), FIELD(_wheelsScripts), FIELD(_externalLights),
+    FIELD(_internalLights), FIELD(_hornSFX), FIELD(_bellSFX), FIELD(_engineSFX), FIELD(_wheelsSFX), FIELD(_brakesSFX),
+    FIELD(_idleEnginePitch), FIELD(_maxEnginePitch), FIELD(_minWheelsPitch), FIELD(_maxWheelsPitch),
+    FIELD(_enableSmoke), FIELD(_enableBrakingSparks), FIELD(_minSmokeEmission), FIELD(_maxSmokeEmission),
+    FIELD(_smokeParticles), FIELD(_brakingSparksParticles), FIELD(_backJoint), FIELD(_frontJoint),
+    FIELD(_onReachedEndOfRoute), FIELD(_visualizeRouteOnEditor), FIELD(_bell), OPERATION(SetEnginesOn),
+    OPERATION(SetAcceleration), OPERATION(SetBrake), OPERATION(SetAutomaticBrakes), OPERATION(SetEmergencyBrakes),
+    OPERATION(SetMaxSpeed), OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Honk),
+    OPERATION(ToogleBell), OPERATION(ToggleEngine), OPERATION(ToggleEmergencyBrakes), OPERATION(UpdateDoorController),
+    OPERATION(DecoupleFirstWagon), OPERATION(DecoupleLastWagon), OPERATION(DecoupleWagon), OPERATION(RemoveAllWagons),
+    OPERATION_OF(CalculateWagonsPositions, void (SplineBasedLocomotive::*)()));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "game/rail/SplineBasedLocomotive.h"
@@ -146,10 +145,3 @@ void SplineBasedWagon::Update() {
     TrainPhysics::UpdateWheels(_wheelsScripts, 0.0f, v);
     _trainAudio.UpdateSFX(v * 3.6f, 0.0f, false, true);
 }
-
-RAILDUTY_DERIVED_BEHAVIOUR(SplineBasedWagon, LinkedSplineFollower, FIELD(_wheelsScripts), FIELD(_wheelsSFX),
-                           FIELD(_wagonConnectionSFX), FIELD(_minWheelsPitch), FIELD(_maxWheelsPitch),
-                           FIELD(_externalLights), FIELD(_internalLights), FIELD(_backJoint), FIELD(_frontJoint),
-                           FIELD(_coupling), FIELD(_decouplingSettings), FIELD(_recouplingTimeout),
-                           OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Disconnect),
-                           OPERATION(ReenabledCoupling));

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/media/media.h"
 #include "game/rail/IRailwayVehicle.h"
 #include "game/rail/LinkedSplineFollower.h"
@@ -95,3 +96,10 @@ private:
     TrainAudio _trainAudio;
     bool _audioMade = false;
 };
+
+RAILDUTY_DERIVED_BEHAVIOUR(SplineBasedWagon, LinkedSplineFollower, FIELD(_wheelsScripts), FIELD(_wheelsSFX),
+                           FIELD(_wagonConnectionSFX), FIELD(_minWheelsPitch), FIELD(_maxWheelsPitch),
+                           FIELD(_externalLights), FIELD(_internalLights), FIELD(_backJoint), FIELD(_frontJoint),
+                           FIELD(_coupling), FIELD(_decouplingSettings), FIELD(_recouplingTimeout),
+                           OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Disconnect),
+                           OPERATION(ReenabledCoupling));

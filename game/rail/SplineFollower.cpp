@@ -1,9 +1,7 @@
 #include "game/rail/SplineFollower.h"
 
-#include "engine/content/reflect.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "game/rail/FollowerEnumNames.h"
 #include "game/rail/LinkedSplineFollower.h"
 #include "game/rail/Spline.h"
 
@@ -233,8 +231,3 @@ void SplineFollower::MoveToStartPosition() {
     }
     PlaceLinkedFollowers(placement);
 }
-
-RAILDUTY_BEHAVIOUR(SplineFollower, FIELD(splines), FIELD(speed), FIELD(speedUnit), FIELD(followerBehaviour),
-                   FIELD(customStartPosition), FIELD(applySplineRotation), FIELD(cycleEndStops), FIELD(cycleStopTime),
-                   FIELD(followersOffset), FIELD(linkedFollowersBehaviour), FIELD(linkedFollowers),
-                   FIELD(visualizePathOnEditor), OPERATION(MoveToStartPosition), OPERATION(RestartFollower));

@@ -3,11 +3,12 @@
 #include <span>
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
+#include "game/rail/FollowerEnumNames.h"
+#include "game/rail/LinkedSplineFollower.h"
+#include "game/rail/Spline.h"
 #include "game/rail/follower_math.h"
-
-class Spline;
-class LinkedSplineFollower;
 
 // Carries its object along a chain of track pieces at a signed speed, from evenly spaced samples of
 // each piece, and drags its linked followers behind it at fixed distances. The arithmetic is the
@@ -110,3 +111,8 @@ private:
     std::vector<float> _followingOffsets, _linkedDistances;  // reused every frame
     std::vector<LinkedSplineFollower*> _linkedObjects;       // the same
 };
+
+RAILDUTY_BEHAVIOUR(SplineFollower, FIELD(splines), FIELD(speed), FIELD(speedUnit), FIELD(followerBehaviour),
+                   FIELD(customStartPosition), FIELD(applySplineRotation), FIELD(cycleEndStops), FIELD(cycleStopTime),
+                   FIELD(followersOffset), FIELD(linkedFollowersBehaviour), FIELD(linkedFollowers),
+                   FIELD(visualizePathOnEditor), OPERATION(MoveToStartPosition), OPERATION(RestartFollower));

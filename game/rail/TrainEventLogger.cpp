@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "game/rail/SplineBasedLocomotive.h"
 
@@ -27,5 +26,3 @@ void TrainEventLogger::OnCoupling() {
 }
 
 void TrainEventLogger::OnDecoupling() { engine::Debug::Log("decoupling"); }
-
-RAILDUTY_BEHAVIOUR(TrainEventLogger, FIELD(locomotive), OPERATION(LogEndOfRoute));
