@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/single_instance.h"
 #include "game/ads/ad_network_ticker.h"
 #include "game/ads/rewarded_placement.h"
 #include "platform/os/screen.h"
@@ -49,11 +50,7 @@ void OpenCustomMode() {
 
 void AdsController::Awake() {
     platform::Screen::SetSleepTimeout(platform::SleepTimeout::NeverSleep);
-    if (instance) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!engine::TakeSingleInstance(instance, this)) return;
     engine::DontDestroyOnLoad(gameObject());
     adservice::EnsureAdNetworkTicking();
 }

@@ -5,6 +5,7 @@
 
 #include "engine/content/scene_manager.h"
 #include "engine/core/runtime.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/time.h"
 #include "engine/media/media.h"
 #include "engine/ui/ui.h"
@@ -53,13 +54,7 @@ void RestoreTimeAndAudio() {
 
 }  // namespace
 
-void DemoUI_v3::Awake() {
-    if (instance) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-}
+void DemoUI_v3::Awake() { engine::TakeSingleInstance(instance, this); }
 
 void DemoUI_v3::Start() { SetShown(Decouple_Btn, progress::Get(progress::keys::GameMode) == kMissionMode); }
 

@@ -1,18 +1,13 @@
 #include "game/cab/time.h"
 
 #include "engine/core/runtime.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/time.h"
 #include "game/cab/cab_format.h"
 
 engine::Ref<class time> time::instance;
 
-void time::Awake() {
-    if (instance) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-}
+void time::Awake() { engine::TakeSingleInstance(instance, this); }
 
 void time::Update() { seconds += engine::Time::deltaTime(); }
 

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
+#include "engine/core/single_instance.h"
 #include "game/modes/train_composition.h"
 #include "game/progress/progress.h"
 #include "game/rail/AiSplinebasedLocomotive.h"
@@ -15,13 +16,7 @@
 
 engine::Ref<TrafficManager> TrafficManager::_instance;
 
-void TrafficManager::Awake() {
-    if (_instance && _instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    _instance = this;
-}
+void TrafficManager::Awake() { engine::TakeSingleInstance(_instance, this); }
 
 void TrafficManager::OnEnable() {
     // A copy on its way out prepares nothing.

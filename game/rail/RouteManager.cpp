@@ -1,18 +1,13 @@
 #include "game/rail/RouteManager.h"
 
 #include "engine/core/runtime.h"
+#include "engine/core/single_instance.h"
 #include "game/rail/Spline.h"
 #include "game/rail/route_holder.h"
 
 engine::Ref<RouteManager> RouteManager::instance;
 
-void RouteManager::Awake() {
-    if (instance && instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-}
+void RouteManager::Awake() { engine::TakeSingleInstance(instance, this); }
 
 void RouteManager::OnEnable() {
     // A copy that is on its way out prepares nothing.
