@@ -203,6 +203,7 @@ void Runtime::Unregister(Component* component) {
 void Runtime::EnableComponent(Component* component) {
     if (component->enabledCalled_ || component->destroyed_) return;
     component->enabledCalled_ = true;
+    component->ConnectSubscriptions();
     component->OnEnable();
     if (component->enabledCalled_ && !component->destroyed_) Register(component);
 }
@@ -212,6 +213,7 @@ void Runtime::DisableComponent(Component* component) {
     component->enabledCalled_ = false;
     Unregister(component);
     component->OnDisable();
+    component->DisconnectSubscriptions();
 }
 
 void Runtime::ComponentAttached(Component* component) {

@@ -8,13 +8,7 @@
 
 cameraManager* FillCam::Rig() const { return _cm.Get(); }
 
-void FillCam::OnEnable() {
-    SplineBasedLocomotive::_couplingHappned += engine::Delegate<>::Bind<&FillCam::CheckCoupling>(this);
-}
-
-void FillCam::OnDisable() {
-    SplineBasedLocomotive::_couplingHappned -= engine::Delegate<>::Bind<&FillCam::CheckCoupling>(this);
-}
+void FillCam::Awake() { SubscribeWhileEnabled<&FillCam::CheckCoupling>(SplineBasedLocomotive::_couplingHappned); }
 
 void FillCam::Start() {
     CheckCoupling();

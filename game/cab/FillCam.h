@@ -21,8 +21,7 @@ public:
     cameraManager* Rig() const;
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void Awake() override;
     void Start() override;
 
 private:

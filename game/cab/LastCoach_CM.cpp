@@ -6,12 +6,8 @@
 
 cameraManager* LastCoach_CM::Rig() const { return _cm.Get(); }
 
-void LastCoach_CM::OnEnable() {
-    SplineBasedLocomotive::_couplingHappned += engine::Delegate<>::Bind<&LastCoach_CM::CheckCoupling>(this);
-}
-
-void LastCoach_CM::OnDisable() {
-    SplineBasedLocomotive::_couplingHappned -= engine::Delegate<>::Bind<&LastCoach_CM::CheckCoupling>(this);
+void LastCoach_CM::Awake() {
+    SubscribeWhileEnabled<&LastCoach_CM::CheckCoupling>(SplineBasedLocomotive::_couplingHappned);
 }
 
 void LastCoach_CM::Start() { CheckCoupling(); }

@@ -17,8 +17,7 @@ public:
     cameraManager* Rig() const;
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void Awake() override;
     void Start() override;
 
 private:

@@ -6,12 +6,8 @@
 
 cameraManager* MiddleCoach_CM::Rig() const { return _cm.Get(); }
 
-void MiddleCoach_CM::OnEnable() {
-    SplineBasedLocomotive::_couplingHappned += engine::Delegate<>::Bind<&MiddleCoach_CM::CheckCoupling>(this);
-}
-
-void MiddleCoach_CM::OnDisable() {
-    SplineBasedLocomotive::_couplingHappned -= engine::Delegate<>::Bind<&MiddleCoach_CM::CheckCoupling>(this);
+void MiddleCoach_CM::Awake() {
+    SubscribeWhileEnabled<&MiddleCoach_CM::CheckCoupling>(SplineBasedLocomotive::_couplingHappned);
 }
 
 void MiddleCoach_CM::Start() { CheckCoupling(); }

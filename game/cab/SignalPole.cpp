@@ -5,13 +5,7 @@
 #include "engine/core/log.h"
 #include "game/cab/SignalSystem.h"
 
-void SignalPole::OnEnable() {
-    SignalSystem::SubscribeFeildPoleLight(SignalSystem::SwitchPoleSignal::Bind<&SignalPole::ChangeSignal>(this));
-}
-
-void SignalPole::OnDisable() {
-    SignalSystem::UnsubscribeFeildPoleLight(SignalSystem::SwitchPoleSignal::Bind<&SignalPole::ChangeSignal>(this));
-}
+void SignalPole::Awake() { SubscribeWhileEnabled<&SignalPole::ChangeSignal>(SignalSystem::ChangeFeildPoleLight); }
 
 void SignalPole::ChangeSignal(int index) {
     for (const auto& colour : Colours)

@@ -43,7 +43,3 @@ int SignalSystem::convertSpeedToSignalLight(int SpdLmt) {
     if (SpdLmt == 50) return 1;
     return 2;
 }
-
-void SignalSystem::SubscribeFeildPoleLight(const SwitchPoleSignal& handler) { ChangeFeildPoleLight += handler; }
-
-void SignalSystem::UnsubscribeFeildPoleLight(const SwitchPoleSignal& handler) { ChangeFeildPoleLight -= handler; }

@@ -35,12 +35,8 @@ void cameraManager::SetCam(int index, engine::GameObject* cam) {
     cams[index] = cam;
 }
 
-void cameraManager::OnEnable() {
-    SplineBasedLocomotive::_couplingHappned += engine::Delegate<>::Bind<&cameraManager::UpdateTargets>(this);
-}
-
-void cameraManager::OnDisable() {
-    SplineBasedLocomotive::_couplingHappned -= engine::Delegate<>::Bind<&cameraManager::UpdateTargets>(this);
+void cameraManager::Awake() {
+    SubscribeWhileEnabled<&cameraManager::UpdateTargets>(SplineBasedLocomotive::_couplingHappned);
 }
 
 void cameraManager::Start() {

@@ -52,8 +52,7 @@ public:
     SplineBasedLocomotive* Locomotive() const;
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void Awake() override;
     void Start() override;
 
 private:

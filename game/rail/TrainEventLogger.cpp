@@ -5,14 +5,9 @@
 #include "engine/core/log.h"
 #include "game/rail/SplineBasedLocomotive.h"
 
-void TrainEventLogger::OnEnable() {
-    SplineBasedLocomotive::_couplingHappned += DeCouplingHappened::Bind<&TrainEventLogger::OnCoupling>(this);
-    SplineBasedLocomotive::_decouplingHappned += DeCouplingHappened::Bind<&TrainEventLogger::OnDecoupling>(this);
-}
-
-void TrainEventLogger::OnDisable() {
-    SplineBasedLocomotive::_couplingHappned -= DeCouplingHappened::Bind<&TrainEventLogger::OnCoupling>(this);
-    SplineBasedLocomotive::_decouplingHappned -= DeCouplingHappened::Bind<&TrainEventLogger::OnDecoupling>(this);
+void TrainEventLogger::Awake() {
+    SubscribeWhileEnabled<&TrainEventLogger::OnCoupling>(SplineBasedLocomotive::_couplingHappned);
+    SubscribeWhileEnabled<&TrainEventLogger::OnDecoupling>(SplineBasedLocomotive::_decouplingHappned);
 }
 
 void TrainEventLogger::LogEndOfRoute() { engine::Debug::Log("end of route reached"); }

@@ -14,8 +14,7 @@ public:
     void LogEndOfRoute();
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void Awake() override;
 
 private:
     void OnCoupling();
