@@ -132,6 +132,12 @@ bool RegisterDerivedType(const char* name, TypeInfo::Kind kind, const char* base
 #define FIELD(member) ::engine::MakeField<Self>(#member, &Self::member)
 // A field whose content name differs from its member (e.g. a field kept under its editor name).
 #define FIELD_AS(contentName, member) ::engine::MakeField<Self>(contentName, &Self::member)
+// A field held in a record member, kept under its own content name: FIELD_AT("_hornSFX",
+// _trainAudio.sfx.hornSFX) lets content fill the record in place instead of the class copying
+// its own fields into it.
+#define FIELD_AT(contentName, path) \
+    ::engine::MakeFieldAt<Self>(    \
+        contentName, [](Self & self) -> auto& { return self.path; })
 #define OPERATION(op) ::engine::MakeOperation<Self>(#op, &Self::op)
 // An overloaded operation: name the signature, e.g. OPERATION_OF(Play, void (AudioSource::*)()).
 #define OPERATION_OF(op, signature) ::engine::MakeOperation<Self>(#op, static_cast<signature>(&Self::op))

@@ -28,35 +28,18 @@ void SplineBasedLocomotive::SetBrakingDecelerationRate(float value) { _brakingDe
 void SplineBasedLocomotive::SetInertiaDecelerationRate(float value) { _inertiaDecelerationRate = std::abs(value); }
 void SplineBasedLocomotive::SetMaxSpeed(float value) { _maxSpeed = std::abs(value); }
 
-// The sound and effect controllers hold copies of the sources: a source changed through the
-// interface after start-up is handed on to them.
-void SplineBasedLocomotive::SetEngineSFX(engine::AudioSource* value) {
-    _engineSFX = value;
-    if (_controllersMade) MakeAudio();
-}
-void SplineBasedLocomotive::SetHornSFX(engine::AudioSource* value) {
-    _hornSFX = value;
-    if (_controllersMade) MakeAudio();
-}
-void SplineBasedLocomotive::SetBellSFX(engine::AudioSource* value) {
-    _bellSFX = value;
-    if (_controllersMade) MakeAudio();
-}
-void SplineBasedLocomotive::SetWheelsSFX(engine::AudioSource* value) {
-    _wheelsSFX = value;
-    if (_controllersMade) MakeAudio();
-}
-void SplineBasedLocomotive::SetBrakesSFX(engine::AudioSource* value) {
-    _brakesSFX = value;
-    if (_controllersMade) MakeAudio();
-}
+void SplineBasedLocomotive::SetEngineSFX(engine::AudioSource* value) { _trainAudio.sfx.engineSFX = value; }
+void SplineBasedLocomotive::SetHornSFX(engine::AudioSource* value) { _trainAudio.sfx.hornSFX = value; }
+void SplineBasedLocomotive::SetBellSFX(engine::AudioSource* value) { _trainAudio.sfx.bellSFX = value; }
+void SplineBasedLocomotive::SetWheelsSFX(engine::AudioSource* value) { _trainAudio.sfx.wheelsSFX = value; }
+void SplineBasedLocomotive::SetBrakesSFX(engine::AudioSource* value) { _trainAudio.sfx.brakesSFX = value; }
 void SplineBasedLocomotive::SetSmokeParticles(engine::ParticleSystem* value) {
-    _smokeParticles = value;
-    if (_controllersMade) MakeParticles();
+    _trainParticles.vfx.smokeParticles = value;
 }
+// The effects keep the sparks' transforms: a list changed after start-up is taken afresh.
 void SplineBasedLocomotive::SetBrakingSparksParticles(std::vector<engine::Ref<engine::ParticleSystem>> value) {
-    _brakingSparksParticles = std::move(value);
-    if (_controllersMade) MakeParticles();
+    _trainParticles.vfx.brakingSparksParticles = std::move(value);
+    if (_controllersMade) _trainParticles.Prepare();
 }
 
 void SplineBasedLocomotive::SetFrontJoint(engine::Rigidbody* value) {
@@ -234,36 +217,10 @@ void SplineBasedLocomotive::AssignRoute(const Route& newRoute, float t) {
     _state._oldSpeedValue = std::nanf("");
 }
 
-void SplineBasedLocomotive::MakeAudio() {
-    SFX sfx;
-    sfx.hornSFX = _hornSFX;
-    sfx.bellSFX = _bellSFX;
-    sfx.engineSFX = _engineSFX;
-    sfx.wheelsSFX = _wheelsSFX;
-    sfx.brakesSFX = _brakesSFX;
-    sfx.minWheelsPitch = _minWheelsPitch;
-    sfx.maxWheelsPitch = _maxWheelsPitch;
-    sfx.idleEnginePitch = _idleEnginePitch;
-    sfx.maxEnginePitch = _maxEnginePitch;
-    _trainAudio = TrainAudio(std::move(sfx));
-}
-
-void SplineBasedLocomotive::MakeParticles() {
-    VFX vfx;
-    vfx.smokeParticles = _smokeParticles;
-    vfx.brakingSparksParticles = _brakingSparksParticles;
-    vfx.minSmokeEmission = std::abs(_minSmokeEmission);
-    vfx.maxSmokeEmission = std::abs(_maxSmokeEmission);
-    _trainParticles = TrainParticles(std::move(vfx));
-}
-
 void SplineBasedLocomotive::Awake() {
     // The couplers set in the template fix where the first wagon hangs on.
     RecalculateOffset();
-    // Made here as well as at start-up, so that a horn or bell pressed in the frame the
-    // locomotive was made in is heard.
-    MakeAudio();
-    MakeParticles();
+    _trainParticles.Prepare();
     _controllersMade = true;
 }
 
@@ -280,8 +237,6 @@ void SplineBasedLocomotive::Start() {
     speed = 0.0f;
     speedUnit = _speedUnit == SpeedUnits::mph ? SplineFollowerSpeedUnit::mph : SplineFollowerSpeedUnit::kph;
     _doorController = GetComponent<ITrainDoorsController>();
-    MakeAudio();
-    MakeParticles();
     SplineFollower::Start();
 }
 

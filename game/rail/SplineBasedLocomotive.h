@@ -53,16 +53,16 @@ public:
     void SetMaxSpeed(float value) override;
     SpeedUnits SpeedUnit() const override { return _speedUnit; }
     void SetSpeedUnit(SpeedUnits value) override { _speedUnit = value; }
-    engine::AudioSource* EngineSFX() const override { return _engineSFX.Get(); }
+    engine::AudioSource* EngineSFX() const override { return _trainAudio.sfx.engineSFX.Get(); }
     void SetEngineSFX(engine::AudioSource* value) override;
-    engine::AudioSource* HornSFX() const override { return _hornSFX.Get(); }
+    engine::AudioSource* HornSFX() const override { return _trainAudio.sfx.hornSFX.Get(); }
     void SetHornSFX(engine::AudioSource* value) override;
-    engine::AudioSource* BellSFX() const override { return _bellSFX.Get(); }
+    engine::AudioSource* BellSFX() const override { return _trainAudio.sfx.bellSFX.Get(); }
     void SetBellSFX(engine::AudioSource* value) override;
-    engine::ParticleSystem* SmokeParticles() const override { return _smokeParticles.Get(); }
+    engine::ParticleSystem* SmokeParticles() const override { return _trainParticles.vfx.smokeParticles.Get(); }
     void SetSmokeParticles(engine::ParticleSystem* value) override;
     const std::vector<engine::Ref<engine::ParticleSystem>>& BrakingSparksParticles() const override {
-        return _brakingSparksParticles;
+        return _trainParticles.vfx.brakingSparksParticles;
     }
     void SetBrakingSparksParticles(std::vector<engine::Ref<engine::ParticleSystem>> value) override;
     engine::Animator* BellAnimator() const override { return _bell.Get(); }
@@ -103,9 +103,9 @@ public:
     void SetBackJoint(engine::Rigidbody* value) override;
     const std::vector<engine::Ref<TrainWheel>>& Wheels() const override { return _wheelsScripts; }
     void SetWheels(std::vector<engine::Ref<TrainWheel>> value) override { _wheelsScripts = std::move(value); }
-    engine::AudioSource* WheelsSFX() const override { return _wheelsSFX.Get(); }
+    engine::AudioSource* WheelsSFX() const override { return _trainAudio.sfx.wheelsSFX.Get(); }
     void SetWheelsSFX(engine::AudioSource* value) override;
-    engine::AudioSource* BrakesSFX() const override { return _brakesSFX.Get(); }
+    engine::AudioSource* BrakesSFX() const override { return _trainAudio.sfx.brakesSFX.Get(); }
     void SetBrakesSFX(engine::AudioSource* value) override;
     engine::AudioSource* WagonConnectionSFX() const override { return nullptr; }
     void SetWagonConnectionSFX(engine::AudioSource*) override {}
@@ -141,9 +141,6 @@ protected:
     void OnBackAndForward() override;
 
 private:
-    void MakeAudio();
-    void MakeParticles();
-
     bool _enginesOn = false;
     float _maxSpeed = 70.0f;
     SpeedUnits _speedUnit = SpeedUnits::kph;
@@ -157,21 +154,8 @@ private:
     std::vector<engine::Ref<TrainWheel>> _wheelsScripts;
     std::vector<engine::Ref<engine::Light>> _externalLights;
     std::vector<engine::Ref<engine::Light>> _internalLights;
-    engine::Ref<engine::AudioSource> _hornSFX;
-    engine::Ref<engine::AudioSource> _bellSFX;
-    engine::Ref<engine::AudioSource> _engineSFX;
-    engine::Ref<engine::AudioSource> _wheelsSFX;
-    engine::Ref<engine::AudioSource> _brakesSFX;
-    float _idleEnginePitch = 0.7f;
-    float _maxEnginePitch = 1.0f;
-    float _minWheelsPitch = 0.6f;
-    float _maxWheelsPitch = 1.5f;
     bool _enableSmoke = true;
     bool _enableBrakingSparks = true;
-    float _minSmokeEmission = 2.0f;
-    float _maxSmokeEmission = 60.0f;
-    engine::Ref<engine::ParticleSystem> _smokeParticles;
-    std::vector<engine::Ref<engine::ParticleSystem>> _brakingSparksParticles;
     engine::Ref<engine::Rigidbody> _backJoint;
     engine::Ref<engine::Rigidbody> _frontJoint;
     engine::ConfiguredEvent _onReachedEndOfRoute;
@@ -181,6 +165,7 @@ private:
     float _currentMaxSpeed = 70.0f;
     float _targetSpeed = 0.0f;
     float _currentSpeed = 0.0f;
+    // Their sources and systems are editor-set: content fills them in place (see the registration).
     TrainAudio _trainAudio;
     TrainParticles _trainParticles;
     engine::Ref<ITrainDoorsController> _doorController;
@@ -191,13 +176,21 @@ RAILDUTY_DERIVED_BEHAVIOUR(
     SplineBasedLocomotive, SplineFollower, FIELD(_enginesOn), FIELD(_maxSpeed), FIELD(_speedUnit), FIELD(_acceleration),
     FIELD(_automaticBrakes), FIELD(_brake), FIELD(_emergencyBrakes), FIELD(_accelerationRate),
     FIELD(_brakingDecelerationRate), FIELD(_inertiaDecelerationRate), FIELD(_wheelsScripts), FIELD(_externalLights),
-    FIELD(_internalLights), FIELD(_hornSFX), FIELD(_bellSFX), FIELD(_engineSFX), FIELD(_wheelsSFX), FIELD(_brakesSFX),
-    FIELD(_idleEnginePitch), FIELD(_maxEnginePitch), FIELD(_minWheelsPitch), FIELD(_maxWheelsPitch),
-    FIELD(_enableSmoke), FIELD(_enableBrakingSparks), FIELD(_minSmokeEmission), FIELD(_maxSmokeEmission),
-    FIELD(_smokeParticles), FIELD(_brakingSparksParticles), FIELD(_backJoint), FIELD(_frontJoint),
-    FIELD(_onReachedEndOfRoute), FIELD(_visualizeRouteOnEditor), FIELD(_bell), OPERATION(SetEnginesOn),
-    OPERATION(SetAcceleration), OPERATION(SetBrake), OPERATION(SetAutomaticBrakes), OPERATION(SetEmergencyBrakes),
-    OPERATION(SetMaxSpeed), OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Honk),
-    OPERATION(ToogleBell), OPERATION(ToggleEngine), OPERATION(ToggleEmergencyBrakes), OPERATION(UpdateDoorController),
-    OPERATION(DecoupleFirstWagon), OPERATION(DecoupleLastWagon), OPERATION(DecoupleWagon), OPERATION(RemoveAllWagons),
+    FIELD(_internalLights), FIELD_AT("_hornSFX", _trainAudio.sfx.hornSFX),
+    FIELD_AT("_bellSFX", _trainAudio.sfx.bellSFX), FIELD_AT("_engineSFX", _trainAudio.sfx.engineSFX),
+    FIELD_AT("_wheelsSFX", _trainAudio.sfx.wheelsSFX), FIELD_AT("_brakesSFX", _trainAudio.sfx.brakesSFX),
+    FIELD_AT("_idleEnginePitch", _trainAudio.sfx.idleEnginePitch),
+    FIELD_AT("_maxEnginePitch", _trainAudio.sfx.maxEnginePitch),
+    FIELD_AT("_minWheelsPitch", _trainAudio.sfx.minWheelsPitch),
+    FIELD_AT("_maxWheelsPitch", _trainAudio.sfx.maxWheelsPitch), FIELD(_enableSmoke), FIELD(_enableBrakingSparks),
+    FIELD_AT("_minSmokeEmission", _trainParticles.vfx.minSmokeEmission),
+    FIELD_AT("_maxSmokeEmission", _trainParticles.vfx.maxSmokeEmission),
+    FIELD_AT("_smokeParticles", _trainParticles.vfx.smokeParticles),
+    FIELD_AT("_brakingSparksParticles", _trainParticles.vfx.brakingSparksParticles), FIELD(_backJoint),
+    FIELD(_frontJoint), FIELD(_onReachedEndOfRoute), FIELD(_visualizeRouteOnEditor), FIELD(_bell),
+    OPERATION(SetEnginesOn), OPERATION(SetAcceleration), OPERATION(SetBrake), OPERATION(SetAutomaticBrakes),
+    OPERATION(SetEmergencyBrakes), OPERATION(SetMaxSpeed), OPERATION(ToggleLights), OPERATION(ToggleInternalLights),
+    OPERATION(Honk), OPERATION(ToogleBell), OPERATION(ToggleEngine), OPERATION(ToggleEmergencyBrakes),
+    OPERATION(UpdateDoorController), OPERATION(DecoupleFirstWagon), OPERATION(DecoupleLastWagon),
+    OPERATION(DecoupleWagon), OPERATION(RemoveAllWagons),
     OPERATION_OF(CalculateWagonsPositions, void (SplineBasedLocomotive::*)()));
