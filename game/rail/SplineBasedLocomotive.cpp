@@ -23,10 +23,14 @@ float LengthOffset(const engine::Rigidbody* joint) {
 
 }  // namespace
 
-void SplineBasedLocomotive::SetAccelerationRate(float value) { _accelerationRate = std::abs(value); }
-void SplineBasedLocomotive::SetBrakingDecelerationRate(float value) { _brakingDecelerationRate = std::abs(value); }
-void SplineBasedLocomotive::SetInertiaDecelerationRate(float value) { _inertiaDecelerationRate = std::abs(value); }
-void SplineBasedLocomotive::SetMaxSpeed(float value) { _maxSpeed = std::abs(value); }
+void SplineBasedLocomotive::SetAccelerationRate(float value) { _speedSettings.accelerationRate = std::abs(value); }
+void SplineBasedLocomotive::SetBrakingDecelerationRate(float value) {
+    _speedSettings.brakingDecelerationRate = std::abs(value);
+}
+void SplineBasedLocomotive::SetInertiaDecelerationRate(float value) {
+    _speedSettings.inertiaDecelerationRate = std::abs(value);
+}
+void SplineBasedLocomotive::SetMaxSpeed(float value) { _speedSettings.maxSpeed = std::abs(value); }
 
 void SplineBasedLocomotive::SetEngineSFX(engine::AudioSource* value) { _trainAudio.sfx.engineSFX = value; }
 void SplineBasedLocomotive::SetHornSFX(engine::AudioSource* value) { _trainAudio.sfx.hornSFX = value; }
@@ -227,13 +231,13 @@ void SplineBasedLocomotive::Awake() {
 void SplineBasedLocomotive::Start() {
     // Rates and the top speed are kept as absolute values, as their setters keep them; content
     // may have written them with a sign.
-    _maxSpeed = std::abs(_maxSpeed);
-    _accelerationRate = std::abs(_accelerationRate);
-    _brakingDecelerationRate = std::abs(_brakingDecelerationRate);
-    _inertiaDecelerationRate = std::abs(_inertiaDecelerationRate);
+    _speedSettings.maxSpeed = std::abs(_speedSettings.maxSpeed);
+    _speedSettings.accelerationRate = std::abs(_speedSettings.accelerationRate);
+    _speedSettings.brakingDecelerationRate = std::abs(_speedSettings.brakingDecelerationRate);
+    _speedSettings.inertiaDecelerationRate = std::abs(_speedSettings.inertiaDecelerationRate);
 
-    _currentSpeed = 0.0f;
-    _currentMaxSpeed = _maxSpeed;
+    _speedState.currentSpeed = 0.0f;
+    _speedState.currentMaxSpeed = _speedSettings.maxSpeed;
     speed = 0.0f;
     speedUnit = _speedUnit == SpeedUnits::mph ? SplineFollowerSpeedUnit::mph : SplineFollowerSpeedUnit::kph;
     _doorController = GetComponent<ITrainDoorsController>();
@@ -242,39 +246,32 @@ void SplineBasedLocomotive::Start() {
 
 void SplineBasedLocomotive::Update() {
     const float deltaTime = engine::Time::deltaTime();
-    const rail::SpeedSettings settings{_enginesOn,        _automaticBrakes,         _emergencyBrakes,        _maxSpeed,
-                                       _accelerationRate, _brakingDecelerationRate, _inertiaDecelerationRate};
-    rail::SpeedState state{_acceleration, _brake, _currentMaxSpeed, _targetSpeed, _currentSpeed};
-    rail::StepSpeed(settings, state, deltaTime);
-    _acceleration = state.acceleration;
-    _brake = state.brake;
-    _currentMaxSpeed = state.currentMaxSpeed;
-    _targetSpeed = state.targetSpeed;
-    _currentSpeed = state.currentSpeed;
+    rail::StepSpeed(_speedSettings, _speedState, deltaTime);
 
-    speed = _currentSpeed;
+    speed = _speedState.currentSpeed;
     SplineFollower::Update();
 
     float v = GetConvertedSpeedUnit();
     if (splines.empty()) {
         v = 0.0f;
-        _currentSpeed = 0.0f;
+        _speedState.currentSpeed = 0.0f;
     }
     const int direction = v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
-    _trainAudio.UpdateSFX(_currentSpeed, _brake, _enginesOn, true);
-    _trainParticles.UpdateVFX(v, _acceleration, _brake, _enginesOn, _enableSmoke, _enableBrakingSparks, direction);
-    TrainPhysics::UpdateWheels(_wheelsScripts, _brake, v);
+    _trainAudio.UpdateSFX(_speedState.currentSpeed, _speedState.brake, _speedSettings.enginesOn, true);
+    _trainParticles.UpdateVFX(v, _speedState.acceleration, _speedState.brake, _speedSettings.enginesOn, _enableSmoke,
+                              _enableBrakingSparks, direction);
+    TrainPhysics::UpdateWheels(_wheelsScripts, _speedState.brake, v);
 }
 
 void SplineBasedLocomotive::OnStopAtTheEnd() {
-    _currentSpeed = 0.0f;
+    _speedState.currentSpeed = 0.0f;
     _onReachedEndOfRoute.Invoke();
 }
 
 void SplineBasedLocomotive::OnLoop() { _onReachedEndOfRoute.Invoke(); }
 
 void SplineBasedLocomotive::OnBackAndForward() {
-    _acceleration = -_acceleration;
-    _currentSpeed = -_currentSpeed;
+    _speedState.acceleration = -_speedState.acceleration;
+    _speedState.currentSpeed = -_speedState.currentSpeed;
     _onReachedEndOfRoute.Invoke();
 }
