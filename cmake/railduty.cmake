@@ -1,9 +1,26 @@
-# railduty_library(NAME SOURCES ... DEPS ...): a library of the tree. Libraries are shared: content
-# names classes that no code references, and their registrations must still be linked in, which a
-# static archive would drop.
+# railduty_library(NAME SOURCES ... [HEADERS ...] DEPS ...): a library of the tree. Libraries are
+# shared: content names classes that no code references, and their registrations must still be
+# linked in, which a static archive would drop. Registrations stand in headers; HEADERS lists the
+# library's headers, and a generated translation unit includes each of them that registers a type,
+# so a header that no source file includes still registers its types.
 function(railduty_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} SHARED ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;DEPS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  if(ARG_HEADERS)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_headers.txt)
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/${name}_registrations.cpp)
+    list(JOIN ARG_HEADERS "\n" header_lines)
+    file(CONFIGURE OUTPUT ${list_file} CONTENT "${header_lines}\n")
+    add_custom_command(
+      OUTPUT ${unit}
+      COMMAND ${CMAKE_COMMAND} -DHEADERS_FILE=${list_file} -DOUTPUT=${unit} -DROOT=${PROJECT_SOURCE_DIR}
+              -P ${PROJECT_SOURCE_DIR}/cmake/registrations.cmake
+      DEPENDS ${ARG_HEADERS} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/registrations.cmake
+      COMMENT "Collecting the registering headers of ${name}"
+      VERBATIM)
+    list(APPEND sources ${unit})
+  endif()
+  add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()

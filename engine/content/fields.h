@@ -252,4 +252,23 @@ FieldInfo MakeField(const char* name, M C::*member) {
     return info;
 }
 
+// FieldInfo for a member of a member (a record the class holds, filled by content in place);
+// `at` returns the member from the object. Used by the FIELD_AT macro.
+template <class T, class At>
+FieldInfo MakeFieldAt(const char* name, At at) {
+    using M = std::remove_reference_t<decltype(at(std::declval<T&>()))>;
+    FieldInfo info;
+    info.name = name;
+    info.load = [at](void* object, const nlohmann::json& value, LoadContext& context) {
+        FieldCodec<M>::Load(value, at(*static_cast<T*>(object)), context);
+    };
+    info.copy = [at](void* target, const void* source) {
+        at(*static_cast<T*>(target)) = at(*const_cast<T*>(static_cast<const T*>(source)));
+    };
+    info.remap = [at](void* object, const RemapContext& remap) {
+        FieldCodec<M>::Remap(at(*static_cast<T*>(object)), remap);
+    };
+    return info;
+}
+
 }  // namespace engine

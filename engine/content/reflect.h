@@ -79,11 +79,13 @@ OperationInfo MakeOperation(const char* name, R (C::*operation)(A)) {
 }
 
 template <class T>
-TypeInfo DescribeType(const char* name, TypeInfo::Kind kind, const char* baseName) {
+TypeInfo DescribeType(const char* name, TypeInfo::Kind kind, const char* baseName, const char* file) {
     TypeBuilder<T> builder;
     Reflect<T>::Describe(builder);
     TypeInfo info;
     info.name = name;
+    info.declaredAs = name;
+    info.registeredIn = file ? file : "";
     info.kind = kind;
     info.type = typeid(T);
     info.baseName = baseName ? baseName : "";
@@ -109,14 +111,14 @@ template <class T>
 inline const bool registered = false;
 
 template <class T>
-bool RegisterType(const char* name, TypeInfo::Kind kind, const char* baseName = nullptr) {
-    TypeRegistry::Register(DescribeType<T>(name, kind, baseName));
+bool RegisterType(const char* name, TypeInfo::Kind kind, const char* file = nullptr) {
+    TypeRegistry::Register(DescribeType<T>(name, kind, nullptr, file));
     return true;
 }
 
 template <class T, class Base>
-bool RegisterDerivedType(const char* name, TypeInfo::Kind kind, const char* baseName) {
-    TypeInfo info = DescribeType<T>(name, kind, baseName);
+bool RegisterDerivedType(const char* name, TypeInfo::Kind kind, const char* baseName, const char* file = nullptr) {
+    TypeInfo info = DescribeType<T>(name, kind, baseName, file);
     info.toBase = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
     TypeRegistry::Register(std::move(info));
     return true;
@@ -127,6 +129,12 @@ bool RegisterDerivedType(const char* name, TypeInfo::Kind kind, const char* base
 #define FIELD(member) ::engine::MakeField<Self>(#member, &Self::member)
 // A field whose content name differs from its member (e.g. a field kept under its editor name).
 #define FIELD_AS(contentName, member) ::engine::MakeField<Self>(contentName, &Self::member)
+// A field held in a record member, kept under its own content name: FIELD_AT("_hornSFX",
+// _trainAudio.sfx.hornSFX) lets content fill the record in place instead of the class copying
+// its own fields into it.
+#define FIELD_AT(contentName, path) \
+    ::engine::MakeFieldAt<Self>(    \
+        contentName, [](Self & self) -> auto& { return self.path; })
 #define OPERATION(op) ::engine::MakeOperation<Self>(#op, &Self::op)
 // An overloaded operation: name the signature, e.g. OPERATION_OF(Play, void (AudioSource::*)()).
 #define OPERATION_OF(op, signature) ::engine::MakeOperation<Self>(#op, static_cast<signature>(&Self::op))
@@ -144,12 +152,13 @@ bool RegisterDerivedType(const char* name, TypeInfo::Kind kind, const char* base
 #define RAILDUTY_REGISTER_(Type, Kind, ...) \
     RAILDUTY_DESCRIBE_(Type, __VA_ARGS__)   \
     template <>                             \
-    inline const bool engine::registered<Type> = ::engine::RegisterType<Type>(#Type, Kind)
+    inline const bool engine::registered<Type> = ::engine::RegisterType<Type>(#Type, Kind, __FILE__)
 
 #define RAILDUTY_REGISTER_DERIVED_(Type, Base, Kind, ...) \
     RAILDUTY_DESCRIBE_(Type, __VA_ARGS__)                 \
     template <>                                           \
-    inline const bool engine::registered<Type> = ::engine::RegisterDerivedType<Type, Base>(#Type, Kind, #Base)
+    inline const bool engine::registered<Type> =          \
+        ::engine::RegisterDerivedType<Type, Base>(#Type, Kind, #Base, __FILE__)
 
 // A component or behaviour that content can place on objects.
 #define RAILDUTY_BEHAVIOUR(Type, ...) RAILDUTY_REGISTER_(Type, ::engine::TypeInfo::Kind::Component, __VA_ARGS__)

@@ -1,11 +1,15 @@
 #include "engine/content/type_registry.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
 #include "engine/content/value.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -25,9 +29,18 @@ Registry& registry() {
     return instance;
 }
 
+// The content name: the last part of a qualified name, without the `class` a registration may
+// need to spell a type whose name is also a function's.
 std::string ShortName(const std::string& name) {
     const auto colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
+    std::string shortName = colon == std::string::npos ? name : name.substr(colon + 2);
+    for (const std::string_view keyword : {"class ", "struct "})
+        if (shortName.starts_with(keyword)) shortName.erase(0, keyword.size());
+    return shortName;
+}
+
+std::string Describe(const TypeInfo& info) {
+    return info.registeredIn.empty() ? info.declaredAs : fmt::format("{} ({})", info.declaredAs, info.registeredIn);
 }
 
 // Registration order across files is unknown, so a derived type takes its base's members on first use.
@@ -92,9 +105,16 @@ const OperationInfo* TypeInfo::FindOperation(const std::string& operationName) c
 
 void TypeRegistry::Register(TypeInfo info) {
     auto& r = registry();
+    if (info.declaredAs.empty()) info.declaredAs = info.name;
     info.name = ShortName(info.name);
     info.baseName = ShortName(info.baseName);
     if (r.byType.count(info.type)) return;  // the same type, registered by another file that includes it
+    if (auto taken = r.byName.find(info.name); taken != r.byName.end()) {
+        // Registration runs while the libraries load, before anything could catch an exception.
+        Debug::LogError(fmt::format("two types are registered as \"{}\": {} and {}", info.name,
+                                    Describe(taken->second.info), Describe(info)));
+        std::exit(EXIT_FAILURE);
+    }
     r.byType[info.type] = info.name;
     const std::string name = info.name;
     r.byName[name] = Entry{std::move(info), false};

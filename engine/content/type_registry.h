@@ -45,6 +45,10 @@ struct TypeInfo {
     Kind kind = Kind::Component;
     std::type_index type = typeid(void);
     std::string baseName;  // fields and operations of the registered base come first
+    // The type as its registration spells it and the file holding that registration: what a clash
+    // of two types under one name is reported with.
+    std::string declaredAs;
+    std::string registeredIn;
 
     std::function<std::unique_ptr<Component>()> createComponent;
     std::function<std::unique_ptr<DataAsset>()> createAsset;
@@ -61,6 +65,9 @@ struct TypeInfo {
 
 class TypeRegistry {
 public:
+    // Registering the same C++ type again (another file or library that includes its header) is a
+    // no-op. A different type under a name already taken ends the program with an error line
+    // naming both: content could not say which of the two it means.
     static void Register(TypeInfo info);
     static const TypeInfo* Find(const std::string& name);
     static const TypeInfo* FindByType(std::type_index type);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/object.h"
 
@@ -58,6 +59,7 @@ protected:
     virtual void OnTriggerExit(Collider*) {}
 
 private:
+    friend class Behaviour;
     friend class GameObject;
     friend class Lifecycle;
     friend class CallList;
@@ -77,6 +79,21 @@ private:
     bool hasUpdate_ = true;
     bool hasLateUpdate_ = true;
     int listSlot_[4] = {-1, -1, -1, -1};  // position in the pending-start and frame call lists
+
+    // Static-event subscriptions that the runtime connects on enable and disconnects on disable
+    // (Behaviour::SubscribeWhileEnabled); type-erased, as the events differ in their arguments.
+    struct Subscription {
+        void* event;
+        void (*connect)(void* event, Component* self);
+        void (*disconnect)(void* event, Component* self);
+    };
+    std::vector<Subscription> subscriptions_;
+    void ConnectSubscriptions() {
+        for (const Subscription& s : subscriptions_) s.connect(s.event, this);
+    }
+    void DisconnectSubscriptions() {
+        for (const Subscription& s : subscriptions_) s.disconnect(s.event, this);
+    }
 };
 
 }  // namespace engine

@@ -190,6 +190,7 @@ void Lifecycle::Unregister(Component* component) {
 void Lifecycle::EnableComponent(Component* component) {
     if (component->enabledCalled_ || component->destroyed_) return;
     component->enabledCalled_ = true;
+    component->ConnectSubscriptions();
     component->OnEnable();
     if (component->enabledCalled_ && !component->destroyed_) Register(component);
 }
@@ -199,6 +200,7 @@ void Lifecycle::DisableComponent(Component* component) {
     component->enabledCalled_ = false;
     Unregister(component);
     component->OnDisable();
+    component->DisconnectSubscriptions();
 }
 
 void Lifecycle::ComponentAttached(Component* component) {

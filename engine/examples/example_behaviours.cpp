@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/colliders.h"
@@ -30,7 +29,3 @@ Routine TimedLog::Run() {
 }
 
 }  // namespace engine::examples
-
-RAILDUTY_BEHAVIOUR(engine::examples::Mover, FIELD(velocity));
-RAILDUTY_BEHAVIOUR(engine::examples::TriggerLogger, FIELD(label));
-RAILDUTY_BEHAVIOUR(engine::examples::TimedLog, FIELD(message), FIELD(delay), FIELD(repeat), FIELD(onDone));

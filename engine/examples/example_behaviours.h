@@ -4,6 +4,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/content/configured_event.h"
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 
 namespace engine::examples {
@@ -44,3 +45,7 @@ private:
 };
 
 }  // namespace engine::examples
+
+RAILDUTY_BEHAVIOUR(engine::examples::Mover, FIELD(velocity));
+RAILDUTY_BEHAVIOUR(engine::examples::TriggerLogger, FIELD(label));
+RAILDUTY_BEHAVIOUR(engine::examples::TimedLog, FIELD(message), FIELD(delay), FIELD(repeat), FIELD(onDone));

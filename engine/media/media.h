@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
 
@@ -175,4 +176,30 @@ public:
     glm::vec3 offset{0.0f};
 };
 
+// Names for content; every file that registers a field of this type must see them.
+template <>
+struct EnumNames<MeshRenderer::Primitive> {
+    static constexpr std::pair<const char*, MeshRenderer::Primitive> names[] = {
+        {"Box", MeshRenderer::Primitive::Box},       {"Cylinder", MeshRenderer::Primitive::Cylinder},
+        {"Sphere", MeshRenderer::Primitive::Sphere}, {"Capsule", MeshRenderer::Primitive::Capsule},
+        {"Plane", MeshRenderer::Primitive::Plane},   {"Quad", MeshRenderer::Primitive::Quad}};
+    static constexpr int count = 6;
+};
+
 }  // namespace engine
+
+RAILDUTY_BEHAVIOUR(engine::AudioSource, FIELD(clip), FIELD(playOnAwake), FIELD(loop), FIELD(volume), FIELD(pitch),
+                   FIELD(spatialBlend), OPERATION_OF(Play, void (engine::AudioSource::*)()), OPERATION(Stop),
+                   OPERATION(Pause), OPERATION(UnPause), OPERATION(PlayOneShot));
+RAILDUTY_BEHAVIOUR(engine::Animator, FIELD(initialParameters), OPERATION(SetBoolOn), OPERATION(SetBoolOff),
+                   OPERATION(ToggleBool), OPERATION(SetTrigger));
+RAILDUTY_BEHAVIOUR(engine::ParticleSystem, FIELD(playOnAwake), FIELD(emissionRate), FIELD(color), FIELD(startSize),
+                   FIELD(startSpeed), FIELD(lifetime), OPERATION(Play), OPERATION(Stop));
+RAILDUTY_BEHAVIOUR(engine::Light, FIELD(color), FIELD(intensity), FIELD(range), FIELD(spot));
+RAILDUTY_BEHAVIOUR(engine::Rigidbody, FIELD(isKinematic), FIELD(useGravity), FIELD(mass), OPERATION(SetKinematic));
+RAILDUTY_BEHAVIOUR(engine::Camera, FIELD(fieldOfView), FIELD(nearClipPlane), FIELD(farClipPlane), FIELD(depth),
+                   FIELD(backgroundColor));
+RAILDUTY_BEHAVIOUR(engine::OrbitCamera, FIELD(Follow), FIELD(LookAt), FIELD(distance), FIELD(height), FIELD(yawDegrees),
+                   FIELD(pitchDegrees));
+RAILDUTY_BEHAVIOUR(engine::MeshRenderer, FIELD(primitive), FIELD(size), FIELD(offset), FIELD(color), FIELD(emissive));
+RAILDUTY_BEHAVIOUR(engine::TextMesh, FIELD(text), FIELD(color), FIELD(characterSize), FIELD(offset));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/physics_scene.h"
 
@@ -118,6 +117,3 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
 }
 
 }  // namespace engine
-
-RAILDUTY_BEHAVIOUR(engine::BoxCollider, FIELD(isTrigger), FIELD(center), FIELD(size));
-RAILDUTY_BEHAVIOUR(engine::SphereCollider, FIELD(isTrigger), FIELD(center), FIELD(radius));

@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/vec3.hpp>
 
+#include "engine/content/reflect.h"
 #include "engine/core/component.h"
 #include "engine/physics/physics_world.h"
 
@@ -54,3 +55,6 @@ public:
 };
 
 }  // namespace engine
+
+RAILDUTY_BEHAVIOUR(engine::BoxCollider, FIELD(isTrigger), FIELD(center), FIELD(size));
+RAILDUTY_BEHAVIOUR(engine::SphereCollider, FIELD(isTrigger), FIELD(center), FIELD(radius));

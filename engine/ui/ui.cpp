@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 
 namespace engine {
@@ -60,24 +59,4 @@ void Dropdown::SetValue(int index) {
     if (value_ != before) onValueChanged.Invoke(Value(value_));
 }
 
-template <>
-struct EnumNames<Text::Alignment> {
-    static constexpr std::pair<const char*, Text::Alignment> names[] = {
-        {"Left", Text::Alignment::Left}, {"Center", Text::Alignment::Center}, {"Right", Text::Alignment::Right}};
-    static constexpr int count = 3;
-};
-
 }  // namespace engine
-
-RAILDUTY_BEHAVIOUR(engine::RectPlacement, FIELD(anchorMin), FIELD(anchorMax), FIELD(pivot), FIELD(anchoredPosition),
-                   FIELD(sizeDelta));
-RAILDUTY_BEHAVIOUR(engine::Canvas, FIELD(referenceResolution), FIELD(sortingOrder));
-RAILDUTY_BEHAVIOUR(engine::Text, FIELD(text), FIELD(fontSize), FIELD(color), FIELD(alignment));
-RAILDUTY_BEHAVIOUR(engine::Image, FIELD(sprite), FIELD(color), FIELD(fillAmount));
-RAILDUTY_BEHAVIOUR(engine::Button, FIELD(interactable), FIELD(onClick), OPERATION(Press));
-RAILDUTY_BEHAVIOUR(engine::Slider, FIELD(minValue), FIELD(maxValue), FIELD(wholeNumbers), FIELD(vertical),
-                   FIELD(interactable), FIELD(onValueChanged), FIELD_AS("value", value_), OPERATION(SetValue),
-                   OPERATION(Nudge));
-RAILDUTY_BEHAVIOUR(engine::Dropdown, FIELD(options), FIELD(interactable), FIELD(onValueChanged),
-                   FIELD_AS("value", value_), OPERATION(SetValue));
-RAILDUTY_BEHAVIOUR(engine::KeyboardShortcut, FIELD(key), FIELD(description), FIELD(whileHeld), FIELD(onPress));

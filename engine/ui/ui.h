@@ -8,6 +8,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/content/configured_event.h"
+#include "engine/content/reflect.h"
 #include "engine/core/component.h"
 
 namespace engine {
@@ -118,4 +119,25 @@ public:
     ConfiguredEvent onPress;
 };
 
+// Names for content; every file that registers a field of this type must see them.
+template <>
+struct EnumNames<Text::Alignment> {
+    static constexpr std::pair<const char*, Text::Alignment> names[] = {
+        {"Left", Text::Alignment::Left}, {"Center", Text::Alignment::Center}, {"Right", Text::Alignment::Right}};
+    static constexpr int count = 3;
+};
+
 }  // namespace engine
+
+RAILDUTY_BEHAVIOUR(engine::RectPlacement, FIELD(anchorMin), FIELD(anchorMax), FIELD(pivot), FIELD(anchoredPosition),
+                   FIELD(sizeDelta));
+RAILDUTY_BEHAVIOUR(engine::Canvas, FIELD(referenceResolution), FIELD(sortingOrder));
+RAILDUTY_BEHAVIOUR(engine::Text, FIELD(text), FIELD(fontSize), FIELD(color), FIELD(alignment));
+RAILDUTY_BEHAVIOUR(engine::Image, FIELD(sprite), FIELD(color), FIELD(fillAmount));
+RAILDUTY_BEHAVIOUR(engine::Button, FIELD(interactable), FIELD(onClick), OPERATION(Press));
+RAILDUTY_BEHAVIOUR(engine::Slider, FIELD(minValue), FIELD(maxValue), FIELD(wholeNumbers), FIELD(vertical),
+                   FIELD(interactable), FIELD(onValueChanged), FIELD_AS("value", value_), OPERATION(SetValue),
+                   OPERATION(Nudge));
+RAILDUTY_BEHAVIOUR(engine::Dropdown, FIELD(options), FIELD(interactable), FIELD(onValueChanged),
+                   FIELD_AS("value", value_), OPERATION(SetValue));
+RAILDUTY_BEHAVIOUR(engine::KeyboardShortcut, FIELD(key), FIELD(description), FIELD(whileHeld), FIELD(onPress));

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
+#include "engine/core/single_instance.h"
 #include "engine/runtime/runtime.h"
 #include "game/ads/ad_network_ticker.h"
 #include "game/ads/rewarded_placement.h"
@@ -50,11 +50,7 @@ void OpenCustomMode() {
 
 void AdsController::Awake() {
     platform::Screen::SetSleepTimeout(platform::SleepTimeout::NeverSleep);
-    if (instance) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!engine::TakeSingleInstance(instance, this)) return;
     engine::DontDestroyOnLoad(gameObject());
     adservice::EnsureAdNetworkTicking();
 }
@@ -161,7 +157,3 @@ void AdsController::OpenAdInspector() {
         if (error) engine::Debug::Log("Ad Inspector failed to open with error: " + error->ToString());
     });
 }
-
-RAILDUTY_BEHAVIOUR(AdsController, OPERATION(LoadAd), OPERATION(ShowAd), OPERATION(DestroyAd),
-                   OPERATION(LogResponseInfo), OPERATION(LoadRewardAd), OPERATION(ShowRewardAd),
-                   OPERATION(DestroyRewardAd), OPERATION(LogRewardResponseInfo), OPERATION(OpenAdInspector));

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "platform/ads/ads.h"
 
@@ -43,3 +44,7 @@ private:
     std::shared_ptr<platform::ads::InterstitialAd> _interstitialAd;
     std::shared_ptr<platform::ads::RewardedAd> _rewardedAd;
 };
+
+RAILDUTY_BEHAVIOUR(AdsController, OPERATION(LoadAd), OPERATION(ShowAd), OPERATION(DestroyAd),
+                   OPERATION(LogResponseInfo), OPERATION(LoadRewardAd), OPERATION(ShowRewardAd),
+                   OPERATION(DestroyRewardAd), OPERATION(LogRewardResponseInfo), OPERATION(OpenAdInspector));

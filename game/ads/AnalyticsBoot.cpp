@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 
 namespace analytics = platform::analytics;
@@ -24,5 +23,3 @@ void AnalyticsBoot::Start() {
         }
     });
 }
-
-RAILDUTY_BEHAVIOUR(AnalyticsBoot);

@@ -2,6 +2,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "platform/analytics/analytics.h"
 
@@ -28,3 +29,5 @@ private:
     };
     std::shared_ptr<AppSlot> app_ = std::make_shared<AppSlot>();
 };
+
+RAILDUTY_BEHAVIOUR(AnalyticsBoot);

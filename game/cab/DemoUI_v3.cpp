@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/content/reflect.h"
 #include "engine/content/scene_manager.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/time.h"
 #include "engine/media/media.h"
 #include "engine/runtime/runtime.h"
@@ -54,13 +54,7 @@ void RestoreTimeAndAudio() {
 
 }  // namespace
 
-void DemoUI_v3::Awake() {
-    if (instance) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-}
+void DemoUI_v3::Awake() { engine::TakeSingleInstance(instance, this); }
 
 void DemoUI_v3::Start() { SetShown(Decouple_Btn, progress::Get(progress::keys::GameMode) == kMissionMode); }
 
@@ -296,19 +290,3 @@ void DemoUI_v3::SwitchTrain() {
     ChangeSpeedLimit(50);
     ChangeSignalLight(2);
 }
-
-RAILDUTY_BEHAVIOUR(DemoUI_v3, FIELD(train), FIELD(accelerationSlider), FIELD(brakeSlider), FIELD(E1), FIELD(E2),
-                   FIELD(F1), FIELD(R2), FIELD(EmergencyBrake), FIELD(forward_reverse), FIELD(FW_text),
-                   FIELD(Speed_txt), FIELD(SpeedLimit_txt), FIELD(Guide_txt), FIELD(SignalLights), FIELD(Red),
-                   FIELD(Green), FIELD(Yellow), FIELD(NoLight), FIELD(win_menu), FIELD(missionwin_menu),
-                   FIELD(Fail_menu), FIELD(Pause_menu), FIELD(control_menu), FIELD(Control_Set), FIELD(Left_Btn),
-                   FIELD(Right_Btn), FIELD(Loadingscreen), FIELD(Decouple_Btn), OPERATION(setLocomotive),
-                   OPERATION(ToggleEngine), OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Honk),
-                   OPERATION(ToggleBell), OPERATION(Emergency), OPERATION(DecoupleWagon), OPERATION(ToggleGear),
-                   OPERATION(CamChange), OPERATION(CameraLeft_Btn), OPERATION(CameraRight_Btn),
-                   OPERATION(Toggle_Cabincam), OPERATION(CabinDoor), OPERATION(ToggleWipers),
-                   OPERATION(TogglePantograph), OPERATION(Horn2), OPERATION(Toggle_ML_white), OPERATION(DisplayMsg),
-                   OPERATION(GameWin), OPERATION(GameWinMissionMode), OPERATION(GameFail), OPERATION(Pause),
-                   OPERATION(Resume), OPERATION(home), OPERATION(Retry), OPERATION(carrierMenu),
-                   OPERATION(Showloadingscreen), OPERATION(Hideloadingscreen), OPERATION(resetcontrols),
-                   OPERATION(ChangeSpeedLimit), OPERATION(ChangeSignalLight), OPERATION(SwitchTrain));

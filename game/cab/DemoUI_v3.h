@@ -2,13 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
-
-namespace engine {
-class Image;
-class Slider;
-class Text;
-}  // namespace engine
+#include "engine/ui/ui.h"
 
 class ILocomotive;
 class ITrainDoorsController;
@@ -107,3 +103,19 @@ private:
     int currentCamera_index = 0;
     bool controlfirsttime = true;
 };
+
+RAILDUTY_BEHAVIOUR(DemoUI_v3, FIELD(train), FIELD(accelerationSlider), FIELD(brakeSlider), FIELD(E1), FIELD(E2),
+                   FIELD(F1), FIELD(R2), FIELD(EmergencyBrake), FIELD(forward_reverse), FIELD(FW_text),
+                   FIELD(Speed_txt), FIELD(SpeedLimit_txt), FIELD(Guide_txt), FIELD(SignalLights), FIELD(Red),
+                   FIELD(Green), FIELD(Yellow), FIELD(NoLight), FIELD(win_menu), FIELD(missionwin_menu),
+                   FIELD(Fail_menu), FIELD(Pause_menu), FIELD(control_menu), FIELD(Control_Set), FIELD(Left_Btn),
+                   FIELD(Right_Btn), FIELD(Loadingscreen), FIELD(Decouple_Btn), OPERATION(setLocomotive),
+                   OPERATION(ToggleEngine), OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Honk),
+                   OPERATION(ToggleBell), OPERATION(Emergency), OPERATION(DecoupleWagon), OPERATION(ToggleGear),
+                   OPERATION(CamChange), OPERATION(CameraLeft_Btn), OPERATION(CameraRight_Btn),
+                   OPERATION(Toggle_Cabincam), OPERATION(CabinDoor), OPERATION(ToggleWipers),
+                   OPERATION(TogglePantograph), OPERATION(Horn2), OPERATION(Toggle_ML_white), OPERATION(DisplayMsg),
+                   OPERATION(GameWin), OPERATION(GameWinMissionMode), OPERATION(GameFail), OPERATION(Pause),
+                   OPERATION(Resume), OPERATION(home), OPERATION(Retry), OPERATION(carrierMenu),
+                   OPERATION(Showloadingscreen), OPERATION(Hideloadingscreen), OPERATION(resetcontrols),
+                   OPERATION(ChangeSpeedLimit), OPERATION(ChangeSignalLight), OPERATION(SwitchTrain));

@@ -1,6 +1,5 @@
 #include "game/cab/FillCam.h"
 
-#include "engine/content/reflect.h"
 #include "game/cab/MyAnimationController.h"
 #include "game/cab/cameraManager.h"
 #include "game/cab/coach_rig.h"
@@ -9,13 +8,7 @@
 
 cameraManager* FillCam::Rig() const { return _cm.Get(); }
 
-void FillCam::OnEnable() {
-    SplineBasedLocomotive::_couplingHappned += engine::Delegate<>::Bind<&FillCam::CheckCoupling>(this);
-}
-
-void FillCam::OnDisable() {
-    SplineBasedLocomotive::_couplingHappned -= engine::Delegate<>::Bind<&FillCam::CheckCoupling>(this);
-}
+void FillCam::Awake() { SubscribeWhileEnabled<&FillCam::CheckCoupling>(SplineBasedLocomotive::_couplingHappned); }
 
 void FillCam::Start() {
     CheckCoupling();
@@ -34,5 +27,3 @@ void FillCam::CheckCoupling() {
     _cm = coupled.rig;
     if (_cm) _cm->FillCam(CamId, _Cam.Get());
 }
-
-RAILDUTY_BEHAVIOUR(FillCam, FIELD(_Cam), FIELD(CamId), FIELD(PantoAnimator), OPERATION(CheckCoupling));

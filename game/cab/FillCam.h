@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/media/media.h"
 
@@ -20,10 +21,11 @@ public:
     cameraManager* Rig() const;
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void Awake() override;
     void Start() override;
 
 private:
     engine::Ref<cameraManager> _cm;
 };
+
+RAILDUTY_BEHAVIOUR(FillCam, FIELD(_Cam), FIELD(CamId), FIELD(PantoAnimator), OPERATION(CheckCoupling));

@@ -1,18 +1,13 @@
 #include "game/cab/LastCoach_CM.h"
 
-#include "engine/content/reflect.h"
 #include "game/cab/cameraManager.h"
 #include "game/cab/coach_rig.h"
 #include "game/rail/SplineBasedLocomotive.h"
 
 cameraManager* LastCoach_CM::Rig() const { return _cm.Get(); }
 
-void LastCoach_CM::OnEnable() {
-    SplineBasedLocomotive::_couplingHappned += engine::Delegate<>::Bind<&LastCoach_CM::CheckCoupling>(this);
-}
-
-void LastCoach_CM::OnDisable() {
-    SplineBasedLocomotive::_couplingHappned -= engine::Delegate<>::Bind<&LastCoach_CM::CheckCoupling>(this);
+void LastCoach_CM::Awake() {
+    SubscribeWhileEnabled<&LastCoach_CM::CheckCoupling>(SplineBasedLocomotive::_couplingHappned);
 }
 
 void LastCoach_CM::Start() { CheckCoupling(); }
@@ -23,5 +18,3 @@ void LastCoach_CM::CheckCoupling() {
     _cm = coupled.rig;
     if (_cm) _cm->FillBackCam(LastCoachCam.Get());
 }
-
-RAILDUTY_BEHAVIOUR(LastCoach_CM, FIELD(LastCoachCam), OPERATION(CheckCoupling));

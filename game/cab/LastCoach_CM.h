@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 
 class cameraManager;
@@ -16,10 +17,11 @@ public:
     cameraManager* Rig() const;
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void Awake() override;
     void Start() override;
 
 private:
     engine::Ref<cameraManager> _cm;
 };
+
+RAILDUTY_BEHAVIOUR(LastCoach_CM, FIELD(LastCoachCam), OPERATION(CheckCoupling));

@@ -1,18 +1,13 @@
 #include "game/cab/MiddleCoach_CM.h"
 
-#include "engine/content/reflect.h"
 #include "game/cab/cameraManager.h"
 #include "game/cab/coach_rig.h"
 #include "game/rail/SplineBasedLocomotive.h"
 
 cameraManager* MiddleCoach_CM::Rig() const { return _cm.Get(); }
 
-void MiddleCoach_CM::OnEnable() {
-    SplineBasedLocomotive::_couplingHappned += engine::Delegate<>::Bind<&MiddleCoach_CM::CheckCoupling>(this);
-}
-
-void MiddleCoach_CM::OnDisable() {
-    SplineBasedLocomotive::_couplingHappned -= engine::Delegate<>::Bind<&MiddleCoach_CM::CheckCoupling>(this);
+void MiddleCoach_CM::Awake() {
+    SubscribeWhileEnabled<&MiddleCoach_CM::CheckCoupling>(SplineBasedLocomotive::_couplingHappned);
 }
 
 void MiddleCoach_CM::Start() { CheckCoupling(); }
@@ -23,5 +18,3 @@ void MiddleCoach_CM::CheckCoupling() {
     _cm = coupled.rig;
     if (_cm) _cm->FillCams(MiddleCoachCams);
 }
-
-RAILDUTY_BEHAVIOUR(MiddleCoach_CM, FIELD(MiddleCoachCams), OPERATION(CheckCoupling));

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 
 class cameraManager;
@@ -18,10 +19,11 @@ public:
     cameraManager* Rig() const;
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void Awake() override;
     void Start() override;
 
 private:
     engine::Ref<cameraManager> _cm;
 };
+
+RAILDUTY_BEHAVIOUR(MiddleCoach_CM, FIELD(MiddleCoachCams), OPERATION(CheckCoupling));

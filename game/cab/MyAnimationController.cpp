@@ -1,6 +1,5 @@
 #include "game/cab/MyAnimationController.h"
 
-#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 
 void MyAnimationController::OnEnable() {
@@ -31,7 +30,3 @@ void MyAnimationController::ToggleMarkerLights_white() {
     if (!MarkerLight_White) return;
     MarkerLight_White->SetActive(!MarkerLight_White->activeSelf());
 }
-
-RAILDUTY_BEHAVIOUR(MyAnimationController, FIELD(wipers), FIELD(pantograph), FIELD(SecondHorn), FIELD(MarkerLight_White),
-                   OPERATION(ToggleWipers), OPERATION(TogglePanto), OPERATION(Honk2),
-                   OPERATION(ToggleMarkerLights_white));

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/media/media.h"
 
@@ -31,3 +32,7 @@ private:
     bool is_wiping = false;  // one flag for every wiper: they always run together
     bool Panto_raise = false;
 };
+
+RAILDUTY_BEHAVIOUR(MyAnimationController, FIELD(wipers), FIELD(pantograph), FIELD(SecondHorn), FIELD(MarkerLight_White),
+                   OPERATION(ToggleWipers), OPERATION(TogglePanto), OPERATION(Honk2),
+                   OPERATION(ToggleMarkerLights_white));

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
 #include "game/cab/DemoUI_v3.h"
@@ -37,5 +36,3 @@ void SampleSceneBinder::Start() {
         if (engine::Slider* held = lever.Get()) held->SetValue(0.0f);
     });
 }
-
-RAILDUTY_BEHAVIOUR(SampleSceneBinder, FIELD(train), FIELD(throttle));

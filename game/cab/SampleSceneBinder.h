@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 
 // Stands in for a mode controller in a hand-made scene: before the first frame it binds the train
@@ -17,3 +18,5 @@ public:
 protected:
     void Start() override;
 };
+
+RAILDUTY_BEHAVIOUR(SampleSceneBinder, FIELD(train), FIELD(throttle));

@@ -2,17 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "game/cab/SignalSystem.h"
 
-void SignalPole::OnEnable() {
-    SignalSystem::SubscribeFeildPoleLight(SignalSystem::SwitchPoleSignal::Bind<&SignalPole::ChangeSignal>(this));
-}
-
-void SignalPole::OnDisable() {
-    SignalSystem::UnsubscribeFeildPoleLight(SignalSystem::SwitchPoleSignal::Bind<&SignalPole::ChangeSignal>(this));
-}
+void SignalPole::Awake() { SubscribeWhileEnabled<&SignalPole::ChangeSignal>(SignalSystem::ChangeFeildPoleLight); }
 
 void SignalPole::ChangeSignal(int index) {
     for (const auto& colour : Colours)
@@ -25,5 +18,3 @@ void SignalPole::ChangeSignal(int index) {
     }
     if (engine::GameObject* lit = Colours[static_cast<std::size_t>(index)].Get()) lit->SetActive(true);
 }
-
-RAILDUTY_BEHAVIOUR(SignalPole, FIELD(Colours), OPERATION(ChangeSignal));

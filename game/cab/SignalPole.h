@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 
 // A trackside pole that shows the aspect the signal system broadcasts: one colour object per
@@ -14,8 +15,9 @@ public:
     void ChangeSignal(int index);
 
 protected:
-    // A pole streamed in keeps its editor look until the next broadcast: it does not ask for the
-    // current aspect.
-    void OnEnable() override;
-    void OnDisable() override;
+    // Listens to the field light while enabled. A pole streamed in keeps its editor look until the
+    // next broadcast: it does not ask for the current aspect.
+    void Awake() override;
 };
+
+RAILDUTY_BEHAVIOUR(SignalPole, FIELD(Colours), OPERATION(ChangeSignal));

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "engine/core/single_instance.h"
 #include "game/cab/DemoUI_v3.h"
@@ -44,9 +43,3 @@ int SignalSystem::convertSpeedToSignalLight(int SpdLmt) {
     if (SpdLmt == 50) return 1;
     return 2;
 }
-
-void SignalSystem::SubscribeFeildPoleLight(const SwitchPoleSignal& handler) { ChangeFeildPoleLight += handler; }
-
-void SignalSystem::UnsubscribeFeildPoleLight(const SwitchPoleSignal& handler) { ChangeFeildPoleLight -= handler; }
-
-RAILDUTY_BEHAVIOUR(SignalSystem, OPERATION(ChangeSpeedLimit), OPERATION(ChangeSignalLight));

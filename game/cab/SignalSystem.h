@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
 
@@ -9,8 +10,6 @@ class SignalSystem final : public engine::Behaviour {
     RAILDUTY_REFLECT(SignalSystem);
 
 public:
-    using SwitchPoleSignal = engine::Delegate<int>;
-
     static engine::Ref<SignalSystem> instance;
 
     // A board announcing the limit it already remembers changes nothing, not even the display.
@@ -18,9 +17,9 @@ public:
     // The display's lamps first, then the poles.
     void ChangeSignalLight(int lightcode);
 
-    // The poles come and go with their track segments, so they subscribe while active.
-    static void SubscribeFeildPoleLight(const SwitchPoleSignal& handler);
-    static void UnsubscribeFeildPoleLight(const SwitchPoleSignal& handler);
+    // The poles come and go with their track segments, so they subscribe while enabled. Static, so
+    // it outlives scene loads; it only ever holds the poles that are enabled now.
+    static engine::Event<int> ChangeFeildPoleLight;
     static std::size_t FeildPoleLightSubscribers() { return ChangeFeildPoleLight.size(); }
 
     int CurrentSpeedLimit() const { return currentSpeedLimit; }
@@ -31,8 +30,7 @@ protected:
 private:
     static int convertSpeedToSignalLight(int SpdLmt);
 
-    // Static, so it outlives scene loads; it only ever holds the poles that are active now.
-    static engine::Event<int> ChangeFeildPoleLight;
-
     int currentSpeedLimit = 50;
 };
+
+RAILDUTY_BEHAVIOUR(SignalSystem, OPERATION(ChangeSpeedLimit), OPERATION(ChangeSignalLight));

@@ -1,6 +1,5 @@
 #include "game/cab/SpeedLimitSensor.h"
 
-#include "engine/content/reflect.h"
 #include "engine/physics/colliders.h"
 #include "game/cab/SignalSystem.h"
 
@@ -8,5 +7,3 @@ void SpeedLimitSensor::OnTriggerEnter(engine::Collider* other) {
     if (!other || !other->CompareTag("Train")) return;
     if (SignalSystem* signals = SignalSystem::instance.Get()) signals->ChangeSpeedLimit(SpeedLimit);
 }
-
-RAILDUTY_BEHAVIOUR(SpeedLimitSensor, FIELD(SpeedLimit));

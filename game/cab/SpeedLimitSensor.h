@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 
 // A speed board's trigger volume on the track: the locomotive passing it announces the limit of
@@ -12,3 +13,5 @@ public:
 protected:
     void OnTriggerEnter(engine::Collider* other) override;
 };
+
+RAILDUTY_BEHAVIOUR(SpeedLimitSensor, FIELD(SpeedLimit));

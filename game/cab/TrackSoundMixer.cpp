@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/content/reflect.h"
 #include "game/cab/rolling_bands.h"
 #include "game/rail/SplineBasedLocomotive.h"
 
@@ -16,5 +15,3 @@ void TrackSoundMixer::Update() {
     Speed = std::abs(Spl->Speed_KPH());
     rolling_bands::SelectClip(sounds, WheelAudioSource.Get(), Speed);
 }
-
-RAILDUTY_BEHAVIOUR(TrackSoundMixer, FIELD(sounds), FIELD(Spl), FIELD(WheelAudioSource));

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/media/media.h"
-
-class SplineBasedLocomotive;
+#include "game/rail/SplineBasedLocomotive.h"
 
 // The locomotive's wheel-on-rail sound: each frame it puts the recording of the speed band the
 // locomotive is in on the wheel source. It only chooses the clip; the source is played by its
@@ -29,3 +29,5 @@ protected:
 private:
     float Speed = 0.0f;  // km/h, absolute
 };
+
+RAILDUTY_BEHAVIOUR(TrackSoundMixer, FIELD(sounds), FIELD(Spl), FIELD(WheelAudioSource));

@@ -1,6 +1,5 @@
 #include "game/cab/TrainDoor.h"
 
-#include "engine/content/reflect.h"
 #include "engine/media/media.h"
 
 bool TrainDoor::Open() {
@@ -21,5 +20,3 @@ void TrainDoor::Animate(bool open) {
     for (const auto& animator : animators)
         if (engine::Animator* a = animator.Get()) a->SetBool("Open", open);
 }
-
-RAILDUTY_BEHAVIOUR(TrainDoor, FIELD(animators), OPERATION(Open), OPERATION(Close));

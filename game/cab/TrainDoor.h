@@ -1,11 +1,9 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
-
-namespace engine {
-class Animator;
-}
+#include "engine/media/media.h"
 
 // One door of a vehicle (a cab door, or a passenger door of a side): its open state and the
 // animators that swing it ("Open"). The sound belongs to the door controller, which plays it once
@@ -26,3 +24,5 @@ private:
 
     bool _isOpen = false;
 };
+
+RAILDUTY_BEHAVIOUR(TrainDoor, FIELD(animators), OPERATION(Open), OPERATION(Close));

@@ -1,6 +1,5 @@
 #include "game/cab/TrainDoorsController.h"
 
-#include "engine/content/reflect.h"
 #include "engine/media/media.h"
 #include "game/cab/TrainDoor.h"
 #include "game/rail/ILocomotive.h"
@@ -139,11 +138,3 @@ void TrainDoorsController::UpdateWagonsDoorsControllers() {
         if (wagon)
             if (auto* doors = wagon->GetComponent<TrainDoorsController>()) _wagonsDoorsControllers.emplace_back(doors);
 }
-
-RAILDUTY_BEHAVIOUR(TrainDoorsController, FIELD(openCabinDoorSFX), FIELD(closeCabinDoorSFX), FIELD(cabinDoorLeft),
-                   FIELD(cabinDoorRight), FIELD(openPassengerDoorSFX), FIELD(closePassengerDoorSFX),
-                   FIELD(closeDoorsWarningSFX), FIELD(passengerDoorsLeft), FIELD(passengerDoorsRight),
-                   OPERATION(OpenCabinDoorLeft), OPERATION(OpenCabinDoorRight), OPERATION(CloseCabinDoorLeft),
-                   OPERATION(CloseCabinDoorRight), OPERATION_OF(OpenPassengersDoors, void (TrainDoorsController::*)()),
-                   OPERATION(ClosePassengersDoors), OPERATION(ClosePassengersLeftDoors),
-                   OPERATION(ClosePassengersRightDoors), OPERATION(CloseDoorWarning));

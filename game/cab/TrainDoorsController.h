@@ -1,15 +1,13 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
+#include "engine/media/media.h"
+#include "game/cab/TrainDoor.h"
 #include "game/rail/ITrainDoorsController.h"
 
-namespace engine {
-class AudioSource;
-}
-
 class ILocomotive;
-class TrainDoor;
 
 // The doors of a locomotive or a wagon. The cab doors are worked from the driving display; the
 // passenger doors open on the platform side, here and on every connected wagon, whose controllers
@@ -72,3 +70,11 @@ private:
     engine::Ref<ILocomotive> _locomotive;  // none on a wagon
     std::vector<engine::Ref<TrainDoorsController>> _wagonsDoorsControllers;
 };
+
+RAILDUTY_BEHAVIOUR(TrainDoorsController, FIELD(openCabinDoorSFX), FIELD(closeCabinDoorSFX), FIELD(cabinDoorLeft),
+                   FIELD(cabinDoorRight), FIELD(openPassengerDoorSFX), FIELD(closePassengerDoorSFX),
+                   FIELD(closeDoorsWarningSFX), FIELD(passengerDoorsLeft), FIELD(passengerDoorsRight),
+                   OPERATION(OpenCabinDoorLeft), OPERATION(OpenCabinDoorRight), OPERATION(CloseCabinDoorLeft),
+                   OPERATION(CloseCabinDoorRight), OPERATION_OF(OpenPassengersDoors, void (TrainDoorsController::*)()),
+                   OPERATION(ClosePassengersDoors), OPERATION(ClosePassengersLeftDoors),
+                   OPERATION(ClosePassengersRightDoors), OPERATION(CloseDoorWarning));

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/content/reflect.h"
 #include "engine/ui/ui.h"
 #include "game/cab/cab_format.h"
 #include "game/rail/ILocomotive.h"
@@ -29,5 +28,3 @@ void TrainSpeedMonitor::Update() {
         default: break;  // an unknown unit leaves the readout as it was
     }
 }
-
-RAILDUTY_BEHAVIOUR(TrainSpeedMonitor, FIELD(outputText));

@@ -1,9 +1,7 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
-
-namespace engine {
-class Text;
-}
+#include "engine/ui/ui.h"
 
 class ILocomotive;
 
@@ -28,3 +26,5 @@ private:
     float _kph = 0.0f;
     float _mph = 0.0f;
 };
+
+RAILDUTY_BEHAVIOUR(TrainSpeedMonitor, FIELD(outputText));

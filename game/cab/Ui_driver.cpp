@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/ui/ui.h"
@@ -52,6 +51,3 @@ void Ui_driver::OnEnable() {
     if (const class time* stopwatch = time::instance.Get()) Show(Time, "Time : " + stopwatch->getTime());
     Show(Passengers, "Passengers : " + std::to_string(engine::Random::Range(kFewestPassengers, kMostPassengers + 1)));
 }
-
-RAILDUTY_BEHAVIOUR(Ui_driver, FIELD(Trip), FIELD(Distance), FIELD(Time), FIELD(Passengers), FIELD(_CarrerDB),
-                   FIELD(_CustomDB));

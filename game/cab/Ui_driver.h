@@ -1,12 +1,10 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
+#include "engine/ui/ui.h"
 #include "game/progress/CarrierWinDB.h"
-
-namespace engine {
-class Text;
-}
 
 // The result card of the win panel: trip, distance, time taken and passengers, filled from the
 // statistics table of the stored mode each time the card is shown.
@@ -29,3 +27,6 @@ private:
     std::vector<CarrierwinStats> _currentWinStats;
     int currentmode = 0;
 };
+
+RAILDUTY_BEHAVIOUR(Ui_driver, FIELD(Trip), FIELD(Distance), FIELD(Time), FIELD(Passengers), FIELD(_CarrerDB),
+                   FIELD(_CustomDB));

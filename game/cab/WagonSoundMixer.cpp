@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/content/reflect.h"
 #include "game/cab/rolling_bands.h"
 #include "game/rail/SplineBasedWagon.h"
 #include "game/rail/SplineFollower.h"
@@ -19,5 +18,3 @@ void WagonSoundMixer::Update() {
     Speed = std::abs(master->speed);
     rolling_bands::SelectClip(sounds, WheelAudioSource.Get(), Speed);
 }
-
-RAILDUTY_BEHAVIOUR(WagonSoundMixer, FIELD(sounds), FIELD(Spw), FIELD(WheelAudioSource));

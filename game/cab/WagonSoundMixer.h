@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/media/media.h"
-
-class SplineBasedWagon;
+#include "game/rail/SplineBasedWagon.h"
 
 // A wagon's or coach's wheel-on-rail sound: each frame it puts the recording of the speed band of
 // the train the wagon runs in on the wheel source. The speed is its master's follower speed as it
@@ -30,3 +30,5 @@ protected:
 private:
     float Speed = 0.0f;
 };
+
+RAILDUTY_BEHAVIOUR(WagonSoundMixer, FIELD(sounds), FIELD(Spw), FIELD(WheelAudioSource));

@@ -1,6 +1,5 @@
 #include "game/cab/cameraManager.h"
 
-#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "game/rail/SplineBasedLocomotive.h"
@@ -36,12 +35,8 @@ void cameraManager::SetCam(int index, engine::GameObject* cam) {
     cams[index] = cam;
 }
 
-void cameraManager::OnEnable() {
-    SplineBasedLocomotive::_couplingHappned += engine::Delegate<>::Bind<&cameraManager::UpdateTargets>(this);
-}
-
-void cameraManager::OnDisable() {
-    SplineBasedLocomotive::_couplingHappned -= engine::Delegate<>::Bind<&cameraManager::UpdateTargets>(this);
+void cameraManager::Awake() {
+    SubscribeWhileEnabled<&cameraManager::UpdateTargets>(SplineBasedLocomotive::_couplingHappned);
 }
 
 void cameraManager::Start() {
@@ -173,9 +168,3 @@ void cameraManager::UpdateTargets() {
         if (wagon) targets.emplace_back(wagon->transform());
     Targets = std::move(targets);
 }
-
-RAILDUTY_BEHAVIOUR(cameraManager, FIELD(cams), FIELD(Cabincam2), FIELD(Targets), OPERATION(ToggleCam),
-                   OPERATION(cabincam), OPERATION(CabSwitch), OPERATION(PantoCam), OPERATION(NormalCam),
-                   OPERATION(TurnoffCameras), OPERATION(DefillCams), OPERATION(FillBackCam), OPERATION(DefillBackCam),
-                   OPERATION(incrementTarget), OPERATION(decrementTarget), OPERATION(LeftDoor_cam),
-                   OPERATION(RightDoor_cam), OPERATION(UpdateTargets));

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/media/media.h"
 
@@ -51,8 +52,7 @@ public:
     SplineBasedLocomotive* Locomotive() const;
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void Awake() override;
     void Start() override;
 
 private:
@@ -69,3 +69,9 @@ private:
     bool cab1 = true;
     engine::Ref<SplineBasedLocomotive> Spl;
 };
+
+RAILDUTY_BEHAVIOUR(cameraManager, FIELD(cams), FIELD(Cabincam2), FIELD(Targets), OPERATION(ToggleCam),
+                   OPERATION(cabincam), OPERATION(CabSwitch), OPERATION(PantoCam), OPERATION(NormalCam),
+                   OPERATION(TurnoffCameras), OPERATION(DefillCams), OPERATION(FillBackCam), OPERATION(DefillBackCam),
+                   OPERATION(incrementTarget), OPERATION(decrementTarget), OPERATION(LeftDoor_cam),
+                   OPERATION(RightDoor_cam), OPERATION(UpdateTargets));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/content/reflect.h"
 #include "engine/core/time.h"
 #include "engine/ui/ui.h"
 #include "game/cab/cab_format.h"
@@ -17,5 +16,3 @@ void counter::Update() {
     displayscore = displayscore + (target - displayscore) * share;
     if (engine::Text* text = cashtxt.Get()) text->text = FormatWhole(displayscore);
 }
-
-RAILDUTY_BEHAVIOUR(counter, FIELD(cashtxt));

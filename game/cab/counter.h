@@ -1,9 +1,7 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
-
-namespace engine {
-class Text;
-}
+#include "engine/ui/ui.h"
 
 // The cash figure of the win panel: counts up towards the win's 1000 cash, easing in by a share
 // of the remaining gap each frame, from the moment the panel is shown.
@@ -25,3 +23,5 @@ private:
     float displayscore = 0.0f;
     bool scorelock = false;
 };
+
+RAILDUTY_BEHAVIOUR(counter, FIELD(cashtxt));

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/content/data_asset.h"
+#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 
 // One coach set of custom mode, first coach first. Its position in custom mode's list is the
@@ -10,3 +11,5 @@ class CoachProfile final : public engine::DataAsset {
 public:
     std::vector<engine::Ref<engine::GameObject>> coachTemplates;
 };
+
+RAILDUTY_DATA_ASSET(CoachProfile, FIELD(coachTemplates));

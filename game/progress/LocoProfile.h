@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/content/data_asset.h"
+#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 
 // One locomotive of custom mode. Its position in custom mode's list is the locomotive index that
@@ -8,3 +9,5 @@ class LocoProfile final : public engine::DataAsset {
 public:
     engine::Ref<engine::GameObject> locomotiveTemplate;
 };
+
+RAILDUTY_DATA_ASSET(LocoProfile, FIELD(locomotiveTemplate));

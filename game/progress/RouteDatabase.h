@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/content/data_asset.h"
+#include "engine/content/reflect.h"
 
 // One custom journey: from a source station to a destination station, driven as a chain of trips.
 // Station numbers are the option positions of the zone's station dropdowns, where 0 stands for
@@ -12,6 +13,8 @@ struct RouteSequence {
     int ToStation = 0;
     std::vector<int> RoundSequence;  // positions in custom mode's trip list, in driving order
 };
+
+RAILDUTY_RECORD(RouteSequence, FIELD(FromStation), FIELD(ToStation), FIELD(RoundSequence));
 
 // The custom routes of one zone.
 class RouteDatabase final : public engine::DataAsset {
@@ -23,3 +26,5 @@ public:
     // route's result texts.
     std::optional<int> FindRoute(int fromStation, int toStation) const;
 };
+
+RAILDUTY_DATA_ASSET(RouteDatabase, FIELD(C_Routes));

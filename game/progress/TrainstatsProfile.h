@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/content/data_asset.h"
+#include "engine/content/reflect.h"
 
 // The garage's card for one locomotive. The texts are shown exactly as written, units included,
 // so content decides how a power or a date reads.
@@ -17,9 +18,14 @@ struct TrainStats {
     int price = 0;  // gems to unlock; 0 unlocks without touching the gem count
 };
 
+RAILDUTY_RECORD(TrainStats, FIELD(Name), FIELD(PowerType), FIELD(Jobtype), FIELD(Builder), FIELD(buildDate),
+                FIELD(MaxPower), FIELD(TopSpeed), FIELD(price));
+
 // Locomotive statistics of the garage: entry i describes locomotive i.
 class TrainstatsProfile final : public engine::DataAsset {
 public:
     // The garage keeps a pointer to this array itself, never a copy.
     std::vector<TrainStats> _Trainstats;
 };
+
+RAILDUTY_DATA_ASSET(TrainstatsProfile, FIELD(_Trainstats));

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/content/fields.h"
+#include "engine/content/reflect.h"
 
 // The kind of vehicle a picker offers; it picks the unlock array and the stored choice.
 enum class VehicleItemType : int { Locomotive = 0, Coach = 1 };
@@ -12,6 +13,8 @@ struct VehicleItem {
     std::string VISprite;  // sprite name
     std::string VIName;
 };
+
+RAILDUTY_RECORD(VehicleItem, FIELD(VISprite), FIELD(VIName));
 
 // Here rather than in a .cpp: every registration with a VehicleItemType field must see the names.
 template <>

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "engine/content/reflect.h"
 #include "engine/core/transform.h"
-#include "game/rail/FollowerEnumNames.h"
 #include "game/rail/SplineFollower.h"
 
 SplineFollower* LinkedSplineFollower::Master() const { return _master.Get(); }
@@ -41,5 +39,3 @@ void LinkedSplineFollower::FollowMaster(float followOffset, const rail::MasterPl
     if (!rail::FollowMaster(_state, placement, masterPieces, followOffset, pose)) return;
     transform()->SetPositionAndRotation(pose.position, pose.rotation);
 }
-
-RAILDUTY_BEHAVIOUR(LinkedSplineFollower, FIELD(followingOffset));

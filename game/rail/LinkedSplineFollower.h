@@ -1,7 +1,9 @@
 #pragma once
 #include <span>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
+#include "game/rail/FollowerEnumNames.h"
 #include "game/rail/follower_math.h"
 
 class SplineFollower;
@@ -38,3 +40,5 @@ protected:
     engine::Ref<SplineFollower> _master;
     rail::LinkedFollowerState _state;
 };
+
+RAILDUTY_BEHAVIOUR(LinkedSplineFollower, FIELD(followingOffset));

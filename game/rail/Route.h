@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "game/rail/Spline.h"
 #include "game/rail/follower_math.h"
-
-class Spline;
 
 // A named chain of track pieces in driving order. The sampled points are worked out by route
 // preparation (RouteHolder::NormalizeRoutes), one array per piece at the piece's index; they are
@@ -37,3 +37,6 @@ private:
     std::vector<engine::Ref<Spline>> _splines;
     std::vector<rail::PieceSamples> _normalizedRoute;
 };
+
+// The samples are worked out at run time and never stored with the scene.
+RAILDUTY_RECORD(Route, FIELD(_name), FIELD(_splines));

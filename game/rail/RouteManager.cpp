@@ -1,19 +1,14 @@
 #include "game/rail/RouteManager.h"
 
 #include "engine/content/reflect.h"
+#include "engine/core/single_instance.h"
 #include "engine/runtime/runtime.h"
 #include "game/rail/Spline.h"
 #include "game/rail/route_holder.h"
 
 engine::Ref<RouteManager> RouteManager::instance;
 
-void RouteManager::Awake() {
-    if (instance && instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-}
+void RouteManager::Awake() { engine::TakeSingleInstance(instance, this); }
 
 void RouteManager::OnEnable() {
     // A copy that is on its way out prepares nothing.
@@ -28,6 +23,3 @@ void RouteManager::DeleteRoute(int routeIndex) { RouteHolder::DeleteRoute(_route
 bool RouteManager::ApplyRoute(ILocomotive* locomotive, int routeIndex, bool applyCustomPositionAlongRails) {
     return RouteHolder::ApplyRoute(_routes, locomotive, routeIndex, applyCustomPositionAlongRails, _positionAlongRails);
 }
-
-RAILDUTY_BEHAVIOUR(RouteManager, FIELD(_routes), FIELD(_positionAlongRails), OPERATION(CreateRoute),
-                   OPERATION(DeleteRoute));

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "game/rail/Route.h"
 
@@ -37,3 +38,6 @@ private:
     std::vector<Route> _routes;
     float _positionAlongRails = 0.6f;  // share of a route's first piece, 0 to 1
 };
+
+RAILDUTY_BEHAVIOUR(RouteManager, FIELD(_routes), FIELD(_positionAlongRails), OPERATION(CreateRoute),
+                   OPERATION(DeleteRoute));

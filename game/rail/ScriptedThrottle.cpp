@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/rail/SplineBasedLocomotive.h"
@@ -34,7 +33,3 @@ void ScriptedThrottle::Update() {
         engine::Debug::Log(fmt::format("speed {} km/h", static_cast<int>(std::lround(loco->Speed_KPH()))));
     }
 }
-
-RAILDUTY_RECORD(ThrottleStep, FIELD(time), FIELD(throttle));
-RAILDUTY_BEHAVIOUR(ScriptedThrottle, FIELD(locomotive), FIELD(steps), FIELD(startEngine), FIELD(logInterval),
-                   OPERATION(CutThrottle));

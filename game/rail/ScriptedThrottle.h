@@ -1,15 +1,17 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
-
-class SplineBasedLocomotive;
+#include "game/rail/SplineBasedLocomotive.h"
 
 // One entry of a throttle schedule: from `time` seconds on, the throttle is `throttle`.
 struct ThrottleStep {
     float time = 0.0f;
     float throttle = 0.0f;
 };
+
+RAILDUTY_RECORD(ThrottleStep, FIELD(time), FIELD(throttle));
 
 // A driver for demonstrations and checks: writes a throttle schedule to a locomotive every frame,
 // as the driving display does with its slider, and logs the speed once a second.
@@ -37,3 +39,6 @@ private:
     float throttle_ = 0.0f;
     bool cut_ = false;
 };
+
+RAILDUTY_BEHAVIOUR(ScriptedThrottle, FIELD(locomotive), FIELD(steps), FIELD(startEngine), FIELD(logInterval),
+                   OPERATION(CutThrottle));

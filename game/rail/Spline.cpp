@@ -4,11 +4,9 @@
 #include <optional>
 #include <utility>
 
-#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/colliders.h"
-#include "game/rail/FollowerEnumNames.h"
 
 namespace {
 
@@ -235,10 +233,3 @@ void TerrainProbeIgnore::OnDisable() {
     std::erase_if(LiveMarks(),
                   [this](const engine::Ref<TerrainProbeIgnore>& mark) { return !mark || mark.Get() == this; });
 }
-
-RAILDUTY_BEHAVIOUR(Spline, FIELD_AS("points", _controlPointsPositions), FIELD_AS("rotations", _controlPointsRotations),
-                   FIELD_AS("modes", _modes), FIELD_AS("normals", _controlPointsNormals), FIELD_AS("loop", _loop),
-                   FIELD_AS("staticSpline", _staticSpline), FIELD_AS("followTerrain", _followTerrain),
-                   FIELD_AS("terrainCheckDistance", _terrainCheckDistance), FIELD_AS("newCurveLength", _newCurveLength),
-                   FIELD_AS("newCurveAngle", _newCurveAngle), OPERATION(DeleteOrientedPoints));
-RAILDUTY_BEHAVIOUR(TerrainProbeIgnore);

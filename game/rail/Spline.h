@@ -23,8 +23,10 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/media/media.h"
+#include "game/rail/FollowerEnumNames.h"
 #include "game/rail/OrientedPoint.h"
 #include "game/rail/spline_math.h"
 
@@ -122,6 +124,12 @@ private:
     LastSampling _lastSampling;
 };
 
+RAILDUTY_BEHAVIOUR(Spline, FIELD_AS("points", _controlPointsPositions), FIELD_AS("rotations", _controlPointsRotations),
+                   FIELD_AS("modes", _modes), FIELD_AS("normals", _controlPointsNormals), FIELD_AS("loop", _loop),
+                   FIELD_AS("staticSpline", _staticSpline), FIELD_AS("followTerrain", _followTerrain),
+                   FIELD_AS("terrainCheckDistance", _terrainCheckDistance), FIELD_AS("newCurveLength", _newCurveLength),
+                   FIELD_AS("newCurveAngle", _newCurveAngle), OPERATION(DeleteOrientedPoints));
+
 // Marks an object (and everything under it) as something the terrain probe of followTerrain
 // pieces looks through: bridges, buildings, the train itself. The piece's own colliders are looked
 // through without a mark.
@@ -135,3 +143,5 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 };
+
+RAILDUTY_BEHAVIOUR(TerrainProbeIgnore);

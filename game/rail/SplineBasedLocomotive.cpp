@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -24,40 +23,27 @@ float LengthOffset(const engine::Rigidbody* joint) {
 
 }  // namespace
 
-void SplineBasedLocomotive::SetAccelerationRate(float value) { _accelerationRate = std::abs(value); }
-void SplineBasedLocomotive::SetBrakingDecelerationRate(float value) { _brakingDecelerationRate = std::abs(value); }
-void SplineBasedLocomotive::SetInertiaDecelerationRate(float value) { _inertiaDecelerationRate = std::abs(value); }
-void SplineBasedLocomotive::SetMaxSpeed(float value) { _maxSpeed = std::abs(value); }
+void SplineBasedLocomotive::SetAccelerationRate(float value) { _speedSettings.accelerationRate = std::abs(value); }
+void SplineBasedLocomotive::SetBrakingDecelerationRate(float value) {
+    _speedSettings.brakingDecelerationRate = std::abs(value);
+}
+void SplineBasedLocomotive::SetInertiaDecelerationRate(float value) {
+    _speedSettings.inertiaDecelerationRate = std::abs(value);
+}
+void SplineBasedLocomotive::SetMaxSpeed(float value) { _speedSettings.maxSpeed = std::abs(value); }
 
-// The sound and effect controllers hold copies of the sources: a source changed through the
-// interface after start-up is handed on to them.
-void SplineBasedLocomotive::SetEngineSFX(engine::AudioSource* value) {
-    _engineSFX = value;
-    if (_controllersMade) MakeAudio();
-}
-void SplineBasedLocomotive::SetHornSFX(engine::AudioSource* value) {
-    _hornSFX = value;
-    if (_controllersMade) MakeAudio();
-}
-void SplineBasedLocomotive::SetBellSFX(engine::AudioSource* value) {
-    _bellSFX = value;
-    if (_controllersMade) MakeAudio();
-}
-void SplineBasedLocomotive::SetWheelsSFX(engine::AudioSource* value) {
-    _wheelsSFX = value;
-    if (_controllersMade) MakeAudio();
-}
-void SplineBasedLocomotive::SetBrakesSFX(engine::AudioSource* value) {
-    _brakesSFX = value;
-    if (_controllersMade) MakeAudio();
-}
+void SplineBasedLocomotive::SetEngineSFX(engine::AudioSource* value) { _trainAudio.sfx.engineSFX = value; }
+void SplineBasedLocomotive::SetHornSFX(engine::AudioSource* value) { _trainAudio.sfx.hornSFX = value; }
+void SplineBasedLocomotive::SetBellSFX(engine::AudioSource* value) { _trainAudio.sfx.bellSFX = value; }
+void SplineBasedLocomotive::SetWheelsSFX(engine::AudioSource* value) { _trainAudio.sfx.wheelsSFX = value; }
+void SplineBasedLocomotive::SetBrakesSFX(engine::AudioSource* value) { _trainAudio.sfx.brakesSFX = value; }
 void SplineBasedLocomotive::SetSmokeParticles(engine::ParticleSystem* value) {
-    _smokeParticles = value;
-    if (_controllersMade) MakeParticles();
+    _trainParticles.vfx.smokeParticles = value;
 }
+// The effects keep the sparks' transforms: a list changed after start-up is taken afresh.
 void SplineBasedLocomotive::SetBrakingSparksParticles(std::vector<engine::Ref<engine::ParticleSystem>> value) {
-    _brakingSparksParticles = std::move(value);
-    if (_controllersMade) MakeParticles();
+    _trainParticles.vfx.brakingSparksParticles = std::move(value);
+    if (_controllersMade) _trainParticles.Prepare();
 }
 
 void SplineBasedLocomotive::SetFrontJoint(engine::Rigidbody* value) {
@@ -235,107 +221,57 @@ void SplineBasedLocomotive::AssignRoute(const Route& newRoute, float t) {
     _state._oldSpeedValue = std::nanf("");
 }
 
-void SplineBasedLocomotive::MakeAudio() {
-    SFX sfx;
-    sfx.hornSFX = _hornSFX;
-    sfx.bellSFX = _bellSFX;
-    sfx.engineSFX = _engineSFX;
-    sfx.wheelsSFX = _wheelsSFX;
-    sfx.brakesSFX = _brakesSFX;
-    sfx.minWheelsPitch = _minWheelsPitch;
-    sfx.maxWheelsPitch = _maxWheelsPitch;
-    sfx.idleEnginePitch = _idleEnginePitch;
-    sfx.maxEnginePitch = _maxEnginePitch;
-    _trainAudio = TrainAudio(std::move(sfx));
-}
-
-void SplineBasedLocomotive::MakeParticles() {
-    VFX vfx;
-    vfx.smokeParticles = _smokeParticles;
-    vfx.brakingSparksParticles = _brakingSparksParticles;
-    vfx.minSmokeEmission = std::abs(_minSmokeEmission);
-    vfx.maxSmokeEmission = std::abs(_maxSmokeEmission);
-    _trainParticles = TrainParticles(std::move(vfx));
-}
-
 void SplineBasedLocomotive::Awake() {
     // The couplers set in the template fix where the first wagon hangs on.
     RecalculateOffset();
-    // Made here as well as at start-up, so that a horn or bell pressed in the frame the
-    // locomotive was made in is heard.
-    MakeAudio();
-    MakeParticles();
+    _trainParticles.Prepare();
     _controllersMade = true;
 }
 
 void SplineBasedLocomotive::Start() {
     // Rates and the top speed are kept as absolute values, as their setters keep them; content
     // may have written them with a sign.
-    _maxSpeed = std::abs(_maxSpeed);
-    _accelerationRate = std::abs(_accelerationRate);
-    _brakingDecelerationRate = std::abs(_brakingDecelerationRate);
-    _inertiaDecelerationRate = std::abs(_inertiaDecelerationRate);
+    _speedSettings.maxSpeed = std::abs(_speedSettings.maxSpeed);
+    _speedSettings.accelerationRate = std::abs(_speedSettings.accelerationRate);
+    _speedSettings.brakingDecelerationRate = std::abs(_speedSettings.brakingDecelerationRate);
+    _speedSettings.inertiaDecelerationRate = std::abs(_speedSettings.inertiaDecelerationRate);
 
-    _currentSpeed = 0.0f;
-    _currentMaxSpeed = _maxSpeed;
+    _speedState.currentSpeed = 0.0f;
+    _speedState.currentMaxSpeed = _speedSettings.maxSpeed;
     speed = 0.0f;
     speedUnit = _speedUnit == SpeedUnits::mph ? SplineFollowerSpeedUnit::mph : SplineFollowerSpeedUnit::kph;
     _doorController = GetComponent<ITrainDoorsController>();
-    MakeAudio();
-    MakeParticles();
     SplineFollower::Start();
 }
 
 void SplineBasedLocomotive::Update() {
     const float deltaTime = engine::Time::deltaTime();
-    const rail::SpeedSettings settings{_enginesOn,        _automaticBrakes,         _emergencyBrakes,        _maxSpeed,
-                                       _accelerationRate, _brakingDecelerationRate, _inertiaDecelerationRate};
-    rail::SpeedState state{_acceleration, _brake, _currentMaxSpeed, _targetSpeed, _currentSpeed};
-    rail::StepSpeed(settings, state, deltaTime);
-    _acceleration = state.acceleration;
-    _brake = state.brake;
-    _currentMaxSpeed = state.currentMaxSpeed;
-    _targetSpeed = state.targetSpeed;
-    _currentSpeed = state.currentSpeed;
+    rail::StepSpeed(_speedSettings, _speedState, deltaTime);
 
-    speed = _currentSpeed;
+    speed = _speedState.currentSpeed;
     SplineFollower::Update();
 
     float v = GetConvertedSpeedUnit();
     if (splines.empty()) {
         v = 0.0f;
-        _currentSpeed = 0.0f;
+        _speedState.currentSpeed = 0.0f;
     }
     const int direction = v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
-    _trainAudio.UpdateSFX(_currentSpeed, _brake, _enginesOn, true);
-    _trainParticles.UpdateVFX(v, _acceleration, _brake, _enginesOn, _enableSmoke, _enableBrakingSparks, direction);
-    TrainPhysics::UpdateWheels(_wheelsScripts, _brake, v);
+    _trainAudio.UpdateSFX(_speedState.currentSpeed, _speedState.brake, _speedSettings.enginesOn, true);
+    _trainParticles.UpdateVFX(v, _speedState.acceleration, _speedState.brake, _speedSettings.enginesOn, _enableSmoke,
+                              _enableBrakingSparks, direction);
+    TrainPhysics::UpdateWheels(_wheelsScripts, _speedState.brake, v);
 }
 
 void SplineBasedLocomotive::OnStopAtTheEnd() {
-    _currentSpeed = 0.0f;
+    _speedState.currentSpeed = 0.0f;
     _onReachedEndOfRoute.Invoke();
 }
 
 void SplineBasedLocomotive::OnLoop() { _onReachedEndOfRoute.Invoke(); }
 
 void SplineBasedLocomotive::OnBackAndForward() {
-    _acceleration = -_acceleration;
-    _currentSpeed = -_currentSpeed;
+    _speedState.acceleration = -_speedState.acceleration;
+    _speedState.currentSpeed = -_speedState.currentSpeed;
     _onReachedEndOfRoute.Invoke();
 }
-
-RAILDUTY_DERIVED_BEHAVIOUR(
-    SplineBasedLocomotive, SplineFollower, FIELD(_enginesOn), FIELD(_maxSpeed), FIELD(_speedUnit), FIELD(_acceleration),
-    FIELD(_automaticBrakes), FIELD(_brake), FIELD(_emergencyBrakes), FIELD(_accelerationRate),
-    FIELD(_brakingDecelerationRate), FIELD(_inertiaDecelerationRate), FIELD(_wheelsScripts), FIELD(_externalLights),
-    FIELD(_internalLights), FIELD(_hornSFX), FIELD(_bellSFX), FIELD(_engineSFX), FIELD(_wheelsSFX), FIELD(_brakesSFX),
-    FIELD(_idleEnginePitch), FIELD(_maxEnginePitch), FIELD(_minWheelsPitch), FIELD(_maxWheelsPitch),
-    FIELD(_enableSmoke), FIELD(_enableBrakingSparks), FIELD(_minSmokeEmission), FIELD(_maxSmokeEmission),
-    FIELD(_smokeParticles), FIELD(_brakingSparksParticles), FIELD(_backJoint), FIELD(_frontJoint),
-    FIELD(_onReachedEndOfRoute), FIELD(_visualizeRouteOnEditor), FIELD(_bell), OPERATION(SetEnginesOn),
-    OPERATION(SetAcceleration), OPERATION(SetBrake), OPERATION(SetAutomaticBrakes), OPERATION(SetEmergencyBrakes),
-    OPERATION(SetMaxSpeed), OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Honk),
-    OPERATION(ToogleBell), OPERATION(ToggleEngine), OPERATION(ToggleEmergencyBrakes), OPERATION(UpdateDoorController),
-    OPERATION(DecoupleFirstWagon), OPERATION(DecoupleLastWagon), OPERATION(DecoupleWagon), OPERATION(RemoveAllWagons),
-    OPERATION_OF(CalculateWagonsPositions, void (SplineBasedLocomotive::*)()));

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/content/configured_event.h"
+#include "engine/content/reflect.h"
 #include "engine/core/event.h"
 #include "engine/media/media.h"
 #include "game/rail/ILocomotive.h"
@@ -12,6 +13,7 @@
 #include "game/rail/TrainEnums.h"
 #include "game/rail/TrainParticles.h"
 #include "game/rail/TrainWheel.h"
+#include "game/rail/speed_model.h"
 
 class SplineBasedWagon;
 
@@ -32,36 +34,36 @@ public:
     static engine::Event<> _decouplingHappned;
 
     // ILocomotive
-    bool EnginesOn() const override { return _enginesOn; }
-    void SetEnginesOn(bool value) override { _enginesOn = value; }
-    float Acceleration() const override { return _acceleration; }
-    void SetAcceleration(float value) override { _acceleration = value; }
-    float AccelerationRate() const override { return _accelerationRate; }
+    bool EnginesOn() const override { return _speedSettings.enginesOn; }
+    void SetEnginesOn(bool value) override { _speedSettings.enginesOn = value; }
+    float Acceleration() const override { return _speedState.acceleration; }
+    void SetAcceleration(float value) override { _speedState.acceleration = value; }
+    float AccelerationRate() const override { return _speedSettings.accelerationRate; }
     void SetAccelerationRate(float value) override;
-    float BrakingDecelerationRate() const override { return _brakingDecelerationRate; }
+    float BrakingDecelerationRate() const override { return _speedSettings.brakingDecelerationRate; }
     void SetBrakingDecelerationRate(float value) override;
-    float InertiaDecelerationRate() const override { return _inertiaDecelerationRate; }
+    float InertiaDecelerationRate() const override { return _speedSettings.inertiaDecelerationRate; }
     void SetInertiaDecelerationRate(float value) override;
-    bool AutomaticBrakes() const override { return _automaticBrakes; }
-    void SetAutomaticBrakes(bool value) override { _automaticBrakes = value; }
-    float Brake() const override { return _brake; }
-    void SetBrake(float value) override { _brake = value; }
-    bool EmergencyBrakes() const override { return _emergencyBrakes; }
-    void SetEmergencyBrakes(bool value) override { _emergencyBrakes = value; }
-    float MaxSpeed() const override { return _maxSpeed; }
+    bool AutomaticBrakes() const override { return _speedSettings.automaticBrakes; }
+    void SetAutomaticBrakes(bool value) override { _speedSettings.automaticBrakes = value; }
+    float Brake() const override { return _speedState.brake; }
+    void SetBrake(float value) override { _speedState.brake = value; }
+    bool EmergencyBrakes() const override { return _speedSettings.emergencyBrakes; }
+    void SetEmergencyBrakes(bool value) override { _speedSettings.emergencyBrakes = value; }
+    float MaxSpeed() const override { return _speedSettings.maxSpeed; }
     void SetMaxSpeed(float value) override;
     SpeedUnits SpeedUnit() const override { return _speedUnit; }
     void SetSpeedUnit(SpeedUnits value) override { _speedUnit = value; }
-    engine::AudioSource* EngineSFX() const override { return _engineSFX.Get(); }
+    engine::AudioSource* EngineSFX() const override { return _trainAudio.sfx.engineSFX.Get(); }
     void SetEngineSFX(engine::AudioSource* value) override;
-    engine::AudioSource* HornSFX() const override { return _hornSFX.Get(); }
+    engine::AudioSource* HornSFX() const override { return _trainAudio.sfx.hornSFX.Get(); }
     void SetHornSFX(engine::AudioSource* value) override;
-    engine::AudioSource* BellSFX() const override { return _bellSFX.Get(); }
+    engine::AudioSource* BellSFX() const override { return _trainAudio.sfx.bellSFX.Get(); }
     void SetBellSFX(engine::AudioSource* value) override;
-    engine::ParticleSystem* SmokeParticles() const override { return _smokeParticles.Get(); }
+    engine::ParticleSystem* SmokeParticles() const override { return _trainParticles.vfx.smokeParticles.Get(); }
     void SetSmokeParticles(engine::ParticleSystem* value) override;
     const std::vector<engine::Ref<engine::ParticleSystem>>& BrakingSparksParticles() const override {
-        return _brakingSparksParticles;
+        return _trainParticles.vfx.brakingSparksParticles;
     }
     void SetBrakingSparksParticles(std::vector<engine::Ref<engine::ParticleSystem>> value) override;
     engine::Animator* BellAnimator() const override { return _bell.Get(); }
@@ -70,7 +72,7 @@ public:
     bool BellOn() const override { return _trainAudio.BellOn(); }
     // The current speed as the speed model holds it, in the locomotive's own unit (km/h or mph):
     // the name is historical, the value is not metres per second.
-    float Speed_MPS() const override { return _currentSpeed; }
+    float Speed_MPS() const override { return _speedState.currentSpeed; }
     float Speed_KPH() const override;
     float Speed_MPH() const override;
     ITrainDoorsController* DoorsController() override;
@@ -81,8 +83,8 @@ public:
     void ToggleInternalLights() override;
     void Honk() override;
     void ToogleBell() override;
-    void ToggleEngine() override { _enginesOn = !_enginesOn; }
-    void ToggleEmergencyBrakes() override { _emergencyBrakes = !_emergencyBrakes; }
+    void ToggleEngine() override { _speedSettings.enginesOn = !_speedSettings.enginesOn; }
+    void ToggleEmergencyBrakes() override { _speedSettings.emergencyBrakes = !_speedSettings.emergencyBrakes; }
     void UpdateDoorController() override;
     void DecoupleFirstWagon() override { DecoupleWagon(0); }
     void DecoupleLastWagon();
@@ -102,9 +104,9 @@ public:
     void SetBackJoint(engine::Rigidbody* value) override;
     const std::vector<engine::Ref<TrainWheel>>& Wheels() const override { return _wheelsScripts; }
     void SetWheels(std::vector<engine::Ref<TrainWheel>> value) override { _wheelsScripts = std::move(value); }
-    engine::AudioSource* WheelsSFX() const override { return _wheelsSFX.Get(); }
+    engine::AudioSource* WheelsSFX() const override { return _trainAudio.sfx.wheelsSFX.Get(); }
     void SetWheelsSFX(engine::AudioSource* value) override;
-    engine::AudioSource* BrakesSFX() const override { return _brakesSFX.Get(); }
+    engine::AudioSource* BrakesSFX() const override { return _trainAudio.sfx.brakesSFX.Get(); }
     void SetBrakesSFX(engine::AudioSource* value) override;
     engine::AudioSource* WagonConnectionSFX() const override { return nullptr; }
     void SetWagonConnectionSFX(engine::AudioSource*) override {}
@@ -125,8 +127,8 @@ public:
     // Sets followersOffset from the rear coupler's offset (when it has one).
     void RecalculateOffset();
 
-    float CurrentMaxSpeed() const { return _currentMaxSpeed; }
-    float TargetSpeed() const { return _targetSpeed; }
+    float CurrentMaxSpeed() const { return _speedState.currentMaxSpeed; }
+    float TargetSpeed() const { return _speedState.targetSpeed; }
     const TrainAudio& Audio() const { return _trainAudio; }
     engine::ConfiguredEvent& OnReachedEndOfRoute() { return _onReachedEndOfRoute; }
 
@@ -140,48 +142,52 @@ protected:
     void OnBackAndForward() override;
 
 private:
-    void MakeAudio();
-    void MakeParticles();
-
-    bool _enginesOn = false;
-    float _maxSpeed = 70.0f;
+    // The speed model's editor-set settings and the state it steps: content fills them, and the
+    // model works on them in place every frame.
+    rail::SpeedSettings _speedSettings;
+    rail::SpeedState _speedState;  // throttle -1 to 1, brake 0 to 1, and the three speeds
     SpeedUnits _speedUnit = SpeedUnits::kph;
-    float _acceleration = 0.0f;  // -1 to 1
-    bool _automaticBrakes = true;
-    float _brake = 0.0f;  // 0 to 1
-    bool _emergencyBrakes = false;
-    float _accelerationRate = 5.0f;
-    float _brakingDecelerationRate = 5.0f;
-    float _inertiaDecelerationRate = 3.0f;
     std::vector<engine::Ref<TrainWheel>> _wheelsScripts;
     std::vector<engine::Ref<engine::Light>> _externalLights;
     std::vector<engine::Ref<engine::Light>> _internalLights;
-    engine::Ref<engine::AudioSource> _hornSFX;
-    engine::Ref<engine::AudioSource> _bellSFX;
-    engine::Ref<engine::AudioSource> _engineSFX;
-    engine::Ref<engine::AudioSource> _wheelsSFX;
-    engine::Ref<engine::AudioSource> _brakesSFX;
-    float _idleEnginePitch = 0.7f;
-    float _maxEnginePitch = 1.0f;
-    float _minWheelsPitch = 0.6f;
-    float _maxWheelsPitch = 1.5f;
     bool _enableSmoke = true;
     bool _enableBrakingSparks = true;
-    float _minSmokeEmission = 2.0f;
-    float _maxSmokeEmission = 60.0f;
-    engine::Ref<engine::ParticleSystem> _smokeParticles;
-    std::vector<engine::Ref<engine::ParticleSystem>> _brakingSparksParticles;
     engine::Ref<engine::Rigidbody> _backJoint;
     engine::Ref<engine::Rigidbody> _frontJoint;
     engine::ConfiguredEvent _onReachedEndOfRoute;
     bool _visualizeRouteOnEditor = false;
     engine::Ref<engine::Animator> _bell;
 
-    float _currentMaxSpeed = 70.0f;
-    float _targetSpeed = 0.0f;
-    float _currentSpeed = 0.0f;
+    // Their sources and systems are editor-set: content fills them in place (see the registration).
     TrainAudio _trainAudio;
     TrainParticles _trainParticles;
     engine::Ref<ITrainDoorsController> _doorController;
     bool _controllersMade = false;
 };
+
+RAILDUTY_DERIVED_BEHAVIOUR(
+    SplineBasedLocomotive, SplineFollower, FIELD_AT("_enginesOn", _speedSettings.enginesOn),
+    FIELD_AT("_maxSpeed", _speedSettings.maxSpeed), FIELD(_speedUnit),
+    FIELD_AT("_acceleration", _speedState.acceleration), FIELD_AT("_automaticBrakes", _speedSettings.automaticBrakes),
+    FIELD_AT("_brake", _speedState.brake), FIELD_AT("_emergencyBrakes", _speedSettings.emergencyBrakes),
+    FIELD_AT("_accelerationRate", _speedSettings.accelerationRate),
+    FIELD_AT("_brakingDecelerationRate", _speedSettings.brakingDecelerationRate),
+    FIELD_AT("_inertiaDecelerationRate", _speedSettings.inertiaDecelerationRate), FIELD(_wheelsScripts),
+    FIELD(_externalLights), FIELD(_internalLights), FIELD_AT("_hornSFX", _trainAudio.sfx.hornSFX),
+    FIELD_AT("_bellSFX", _trainAudio.sfx.bellSFX), FIELD_AT("_engineSFX", _trainAudio.sfx.engineSFX),
+    FIELD_AT("_wheelsSFX", _trainAudio.sfx.wheelsSFX), FIELD_AT("_brakesSFX", _trainAudio.sfx.brakesSFX),
+    FIELD_AT("_idleEnginePitch", _trainAudio.sfx.idleEnginePitch),
+    FIELD_AT("_maxEnginePitch", _trainAudio.sfx.maxEnginePitch),
+    FIELD_AT("_minWheelsPitch", _trainAudio.sfx.minWheelsPitch),
+    FIELD_AT("_maxWheelsPitch", _trainAudio.sfx.maxWheelsPitch), FIELD(_enableSmoke), FIELD(_enableBrakingSparks),
+    FIELD_AT("_minSmokeEmission", _trainParticles.vfx.minSmokeEmission),
+    FIELD_AT("_maxSmokeEmission", _trainParticles.vfx.maxSmokeEmission),
+    FIELD_AT("_smokeParticles", _trainParticles.vfx.smokeParticles),
+    FIELD_AT("_brakingSparksParticles", _trainParticles.vfx.brakingSparksParticles), FIELD(_backJoint),
+    FIELD(_frontJoint), FIELD(_onReachedEndOfRoute), FIELD(_visualizeRouteOnEditor), FIELD(_bell),
+    OPERATION(SetEnginesOn), OPERATION(SetAcceleration), OPERATION(SetBrake), OPERATION(SetAutomaticBrakes),
+    OPERATION(SetEmergencyBrakes), OPERATION(SetMaxSpeed), OPERATION(ToggleLights), OPERATION(ToggleInternalLights),
+    OPERATION(Honk), OPERATION(ToogleBell), OPERATION(ToggleEngine), OPERATION(ToggleEmergencyBrakes),
+    OPERATION(UpdateDoorController), OPERATION(DecoupleFirstWagon), OPERATION(DecoupleLastWagon),
+    OPERATION(DecoupleWagon), OPERATION(RemoveAllWagons),
+    OPERATION_OF(CalculateWagonsPositions, void (SplineBasedLocomotive::*)()));

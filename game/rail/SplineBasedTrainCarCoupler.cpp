@@ -1,6 +1,5 @@
 #include "game/rail/SplineBasedTrainCarCoupler.h"
 
-#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/colliders.h"
 #include "game/rail/SplineBasedLocomotive.h"
@@ -31,5 +30,3 @@ void SplineBasedTrainCarCoupler::TryToCouple(engine::Collider* other, bool playC
     if (!otherCoupler || otherCoupler == this) return;
     wagon->Connect(this, otherCoupler, playClank);
 }
-
-RAILDUTY_BEHAVIOUR(SplineBasedTrainCarCoupler, FIELD(couplerType));

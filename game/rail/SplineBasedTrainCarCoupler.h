@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "game/rail/ITrainCarCoupler.h"
 #include "game/rail/TrainEnums.h"
@@ -37,3 +38,5 @@ private:
     bool _isLocomotive = false;
     bool _isWagon = false;
 };
+
+RAILDUTY_BEHAVIOUR(SplineBasedTrainCarCoupler, FIELD(couplerType));

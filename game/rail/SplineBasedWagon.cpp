@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/content/reflect.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "game/rail/SplineBasedLocomotive.h"
@@ -36,15 +35,9 @@ void SplineBasedWagon::SetBackJoint(engine::Rigidbody* value) {
     RecalculateOffset();
 }
 
-void SplineBasedWagon::SetWheelsSFX(engine::AudioSource* value) {
-    _wheelsSFX = value;
-    if (_audioMade) MakeAudio();
-}
+void SplineBasedWagon::SetWheelsSFX(engine::AudioSource* value) { _trainAudio.sfx.wheelsSFX = value; }
 
-void SplineBasedWagon::SetWagonConnectionSFX(engine::AudioSource* value) {
-    _wagonConnectionSFX = value;
-    if (_audioMade) MakeAudio();
-}
+void SplineBasedWagon::SetWagonConnectionSFX(engine::AudioSource* value) { _trainAudio.sfx.wagonConnectionSFX = value; }
 
 float SplineBasedWagon::CouplersDistance() const {
     if (!_frontJoint || !_backJoint) return 0.0f;
@@ -117,39 +110,17 @@ void SplineBasedWagon::Disconnect() {
     }
 }
 
-void SplineBasedWagon::MakeAudio() {
-    SFX sfx;
-    sfx.wheelsSFX = _wheelsSFX;
-    sfx.wagonConnectionSFX = _wagonConnectionSFX;
-    sfx.minWheelsPitch = _minWheelsPitch;
-    sfx.maxWheelsPitch = _maxWheelsPitch;
-    _trainAudio = TrainAudio(std::move(sfx));
-}
-
 void SplineBasedWagon::Awake() {
     // The couplers set in the template fix the length this wagon takes up in its train.
     RecalculateOffset();
-    // Made here as well as at start-up: a wagon coupled in the frame it was made in plays its
-    // clank.
-    MakeAudio();
-    _audioMade = true;
 }
-
-void SplineBasedWagon::Start() { MakeAudio(); }
 
 void SplineBasedWagon::Update() {
     // The wheel source is fetched while the wheels turn: a hint only, read before the reference
     // is checked, and harmless if the source is gone.
-    if (const engine::AudioSource* wheels = _wheelsSFX.Unchecked()) __builtin_prefetch(wheels);
+    if (const engine::AudioSource* wheels = _trainAudio.sfx.wheelsSFX.Unchecked()) __builtin_prefetch(wheels);
     const SplineFollower* master = Master();
     const float v = master ? master->GetConvertedSpeedUnit() : 0.0f;
     TrainPhysics::UpdateWheels(_wheelsScripts, 0.0f, v);
     _trainAudio.UpdateSFX(v * 3.6f, 0.0f, false, true);
 }
-
-RAILDUTY_DERIVED_BEHAVIOUR(SplineBasedWagon, LinkedSplineFollower, FIELD(_wheelsScripts), FIELD(_wheelsSFX),
-                           FIELD(_wagonConnectionSFX), FIELD(_minWheelsPitch), FIELD(_maxWheelsPitch),
-                           FIELD(_externalLights), FIELD(_internalLights), FIELD(_backJoint), FIELD(_frontJoint),
-                           FIELD(_coupling), FIELD(_decouplingSettings), FIELD(_recouplingTimeout),
-                           OPERATION(ToggleLights), OPERATION(ToggleInternalLights), OPERATION(Disconnect),
-                           OPERATION(ReenabledCoupling));

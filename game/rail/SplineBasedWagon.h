@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/media/media.h"
 #include "game/rail/IRailwayVehicle.h"
 #include "game/rail/LinkedSplineFollower.h"
@@ -48,11 +49,11 @@ public:
     void SetBackJoint(engine::Rigidbody* value) override;
     const std::vector<engine::Ref<TrainWheel>>& Wheels() const override { return _wheelsScripts; }
     void SetWheels(std::vector<engine::Ref<TrainWheel>> value) override { _wheelsScripts = std::move(value); }
-    engine::AudioSource* WheelsSFX() const override { return _wheelsSFX.Get(); }
+    engine::AudioSource* WheelsSFX() const override { return _trainAudio.sfx.wheelsSFX.Get(); }
     void SetWheelsSFX(engine::AudioSource* value) override;
     engine::AudioSource* BrakesSFX() const override { return nullptr; }
     void SetBrakesSFX(engine::AudioSource*) override {}
-    engine::AudioSource* WagonConnectionSFX() const override { return _wagonConnectionSFX.Get(); }
+    engine::AudioSource* WagonConnectionSFX() const override { return _trainAudio.sfx.wagonConnectionSFX.Get(); }
     void SetWagonConnectionSFX(engine::AudioSource* value) override;
     ::Sensors Sensors() const override { return {}; }
     void SetSensors(const ::Sensors&) override {}
@@ -73,18 +74,11 @@ public:
 
 protected:
     void Awake() override;
-    void Start() override;
     void Update() override;
 
 private:
-    void MakeAudio();
-
     engine::Ref<SplineBasedLocomotive> _locomotive;
     std::vector<engine::Ref<TrainWheel>> _wheelsScripts;
-    engine::Ref<engine::AudioSource> _wheelsSFX;
-    engine::Ref<engine::AudioSource> _wagonConnectionSFX;
-    float _minWheelsPitch = 0.6f;
-    float _maxWheelsPitch = 1.5f;
     std::vector<engine::Ref<engine::Light>> _externalLights;
     std::vector<engine::Ref<engine::Light>> _internalLights;
     engine::Ref<engine::Rigidbody> _backJoint;
@@ -92,6 +86,15 @@ private:
     WagonCoupling _coupling = WagonCoupling::Enabled;
     WagonDecouplingSettings _decouplingSettings = WagonDecouplingSettings::AllowRecoupling;
     float _recouplingTimeout = 1.0f;  // seconds
+    // Its wheel and clank sources and the wheel pitches are editor-set: content fills them in place.
     TrainAudio _trainAudio;
-    bool _audioMade = false;
 };
+
+RAILDUTY_DERIVED_BEHAVIOUR(SplineBasedWagon, LinkedSplineFollower, FIELD(_wheelsScripts),
+                           FIELD_AT("_wheelsSFX", _trainAudio.sfx.wheelsSFX),
+                           FIELD_AT("_wagonConnectionSFX", _trainAudio.sfx.wagonConnectionSFX),
+                           FIELD_AT("_minWheelsPitch", _trainAudio.sfx.minWheelsPitch),
+                           FIELD_AT("_maxWheelsPitch", _trainAudio.sfx.maxWheelsPitch), FIELD(_externalLights),
+                           FIELD(_internalLights), FIELD(_backJoint), FIELD(_frontJoint), FIELD(_coupling),
+                           FIELD(_decouplingSettings), FIELD(_recouplingTimeout), OPERATION(ToggleLights),
+                           OPERATION(ToggleInternalLights), OPERATION(Disconnect), OPERATION(ReenabledCoupling));

@@ -1,18 +1,16 @@
 #include "game/rail/SplineFollower.h"
 
-#include "engine/content/reflect.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "game/rail/FollowerEnumNames.h"
 #include "game/rail/LinkedSplineFollower.h"
 #include "game/rail/Spline.h"
 
-// The follower's pieces and hooks as the math core's step asks for them. The step works on a copy
-// of the editor-set fields; a hook may read or change them (a locomotive reversing at the end of
-// the line), so the copy is written back before each hook and read again after it.
+// The follower's pieces and hooks as the math core's step asks for them. The step works on the
+// follower's own settings, so a hook that changes them (a locomotive reversing at the end of the
+// line) is seen by the step at once.
 class SplineFollower::Track {
 public:
-    Track(SplineFollower& follower, rail::FollowerSettings& settings) : f_(follower), settings_(settings) {}
+    explicit Track(SplineFollower& follower) : f_(follower) {}
 
     int PieceCount() const { return static_cast<int>(f_.splines.size()); }
     bool ValidateOrientedPoints(int i) { return f_.ValidateOrientedPoints(i); }
@@ -23,34 +21,14 @@ public:
     float RealLength(int i) { return f_.RealLengthOf(i); }
     float CoarseLength(int i) const { return f_.CoarseLengthOf(i); }
     bool IsStatic(int i) const { return f_.IsStaticPiece(i); }
-    void SplineChange() { Hook(&SplineFollower::SplineChange); }
-    void OnStopAtTheEnd() { Hook(&SplineFollower::OnStopAtTheEnd); }
-    void OnLoop() { Hook(&SplineFollower::OnLoop); }
-    void OnBackAndForward() { Hook(&SplineFollower::OnBackAndForward); }
+    void SplineChange() { f_.SplineChange(); }
+    void OnStopAtTheEnd() { f_.OnStopAtTheEnd(); }
+    void OnLoop() { f_.OnLoop(); }
+    void OnBackAndForward() { f_.OnBackAndForward(); }
 
 private:
-    void Hook(void (SplineFollower::*hook)()) {
-        f_.TakeBack(settings_);
-        (f_.*hook)();
-        settings_ = f_.Settings();
-    }
-
     SplineFollower& f_;
-    rail::FollowerSettings& settings_;
 };
-
-rail::FollowerSettings SplineFollower::Settings() const {
-    return rail::FollowerSettings{
-        speed,         speedUnit,     followerBehaviour, customStartPosition,     applySplineRotation,
-        cycleEndStops, cycleStopTime, followersOffset,   linkedFollowersBehaviour};
-}
-
-// The step changes only these two: the back-and-forward turn negates the speed, initialisation
-// makes the pause length positive.
-void SplineFollower::TakeBack(const rail::FollowerSettings& settings) {
-    speed = settings.speed;
-    cycleStopTime = settings.cycleStopTime;
-}
 
 // --- pieces ------------------------------------------------------------------------------------
 
@@ -154,11 +132,9 @@ void SplineFollower::Initialise() {
         linked->SetFollowerBehaviour(linkedFollowersBehaviour);
     }
     if (!splines.empty()) NormalizeOrientedPoints();
-    rail::FollowerSettings settings = Settings();
-    Track track(*this, settings);
+    Track track(*this);
     static_assert(rail::FollowerTrack<Track>);
-    rail::Initialise(settings, _state, track);
-    TakeBack(settings);
+    rail::Initialise(*this, _state, track);
 }
 
 void SplineFollower::Update() {
@@ -177,10 +153,8 @@ void SplineFollower::FollowSpline() {
     // stand at the segment's far end for that frame, a step off the place its linked followers are
     // worked out from.
     if ((speed >= 0.0f) != _state._oldGoingForward) _state._segmentSplineIndex = -1;
-    rail::FollowerSettings settings = Settings();
-    Track track(*this, settings);
-    const bool stepped = rail::FollowSpline(settings, _state, track, engine::Time::deltaTime());
-    TakeBack(settings);
+    Track track(*this);
+    const bool stepped = rail::FollowSpline(*this, _state, track, engine::Time::deltaTime());
     if (!stepped) return;
     // A piece without samples (gone, or handed over empty) gives no pose to stand on: the object
     // stays where it is rather than jumping to a segment left from elsewhere.
@@ -224,7 +198,7 @@ void SplineFollower::MoveToStartPosition() {
     if (!_transform) _transform = transform();
     rail::MasterPlacement placement;
     const std::optional<rail::Pose> pose =
-        rail::MoveToStartPosition(Settings(), _state, _normalizedOrientedPoints, _transform->rotation(), placement);
+        rail::MoveToStartPosition(*this, _state, _normalizedOrientedPoints, _transform->rotation(), placement);
     if (!pose) return;
     _transform->SetPositionAndRotation(pose->position, pose->rotation);
     for (const auto& linked : linkedFollowers) {
@@ -234,8 +208,3 @@ void SplineFollower::MoveToStartPosition() {
     }
     PlaceLinkedFollowers(placement);
 }
-
-RAILDUTY_BEHAVIOUR(SplineFollower, FIELD(splines), FIELD(speed), FIELD(speedUnit), FIELD(followerBehaviour),
-                   FIELD(customStartPosition), FIELD(applySplineRotation), FIELD(cycleEndStops), FIELD(cycleStopTime),
-                   FIELD(followersOffset), FIELD(linkedFollowersBehaviour), FIELD(linkedFollowers),
-                   FIELD(visualizePathOnEditor), OPERATION(MoveToStartPosition), OPERATION(RestartFollower));

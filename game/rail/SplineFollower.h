@@ -3,11 +3,12 @@
 #include <span>
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
+#include "game/rail/FollowerEnumNames.h"
+#include "game/rail/LinkedSplineFollower.h"
+#include "game/rail/Spline.h"
 #include "game/rail/follower_math.h"
-
-class Spline;
-class LinkedSplineFollower;
 
 // Carries its object along a chain of track pieces at a signed speed, from evenly spaced samples of
 // each piece, and drags its linked followers behind it at fixed distances. The arithmetic is the
@@ -17,21 +18,16 @@ class LinkedSplineFollower;
 // Subclasses (the locomotive, the traffic followers) override the four end hooks and may run their
 // own per-frame work around SplineFollower::Update(), which is one frame of following (a pause runs
 // down, or one step). Their start-up override must call SplineFollower::Start().
-class SplineFollower : public engine::Behaviour {
+//
+// The editor-set fields that the step reads (speed, speedUnit, followerBehaviour, ...) are the
+// math core's FollowerSettings, a base of this class: content fills them and the step reads and
+// changes them in place.
+class SplineFollower : public engine::Behaviour, public rail::FollowerSettings {
     RAILDUTY_REFLECT(SplineFollower);
 
 public:
-    // Editor-set, in declaration order.
+    // Editor-set, besides the settings.
     std::vector<engine::Ref<Spline>> splines;
-    float speed = 0.0f;  // in speedUnit; negative runs toward the start of the chain
-    SplineFollowerSpeedUnit speedUnit = SplineFollowerSpeedUnit::ms;
-    SplineFollowerBehaviour followerBehaviour = SplineFollowerBehaviour::StopAtTheEnd;
-    float customStartPosition = 0.0f;  // percent of the first piece
-    bool applySplineRotation = true;
-    SplineFollowerStops cycleEndStops = SplineFollowerStops::Disabled;
-    float cycleStopTime = 0.0f;    // seconds
-    float followersOffset = 0.0f;  // from this follower's reference point to the first linked one
-    LinkedFollowerBehaviour linkedFollowersBehaviour = LinkedFollowerBehaviour::Wrap;
     std::vector<engine::Ref<LinkedSplineFollower>> linkedFollowers;
     bool visualizePathOnEditor = false;
 
@@ -90,8 +86,6 @@ private:
     class Track;
     friend class Track;
 
-    rail::FollowerSettings Settings() const;
-    void TakeBack(const rail::FollowerSettings& settings);
     float RealLengthOf(int i);
     float CoarseLengthOf(int i) const;
     bool IsStaticPiece(int i) const;
@@ -110,3 +104,8 @@ private:
     std::vector<float> _followingOffsets, _linkedDistances;  // reused every frame
     std::vector<LinkedSplineFollower*> _linkedObjects;       // the same
 };
+
+RAILDUTY_BEHAVIOUR(SplineFollower, FIELD(splines), FIELD(speed), FIELD(speedUnit), FIELD(followerBehaviour),
+                   FIELD(customStartPosition), FIELD(applySplineRotation), FIELD(cycleEndStops), FIELD(cycleStopTime),
+                   FIELD(followersOffset), FIELD(linkedFollowersBehaviour), FIELD(linkedFollowers),
+                   FIELD(visualizePathOnEditor), OPERATION(MoveToStartPosition), OPERATION(RestartFollower));

@@ -6,9 +6,9 @@
 void TrainAudio::UpdateSFX(float currentSpeed, float brake, bool enginesOn, bool isGrounded) {
     const float v = std::abs(currentSpeed);
 
-    if (engine::AudioSource* engineSource = sfx_.engineSFX.Get()) {
+    if (engine::AudioSource* engineSource = sfx.engineSFX.Get()) {
         engineSource->pitch =
-            sfx_.idleEnginePitch + std::min(v * 0.01f, 1.0f) * (sfx_.maxEnginePitch - sfx_.idleEnginePitch);
+            sfx.idleEnginePitch + std::min(v * 0.01f, 1.0f) * (sfx.maxEnginePitch - sfx.idleEnginePitch);
         if (enginesOn) {
             if (!engineSource->isPlaying()) engineSource->Play();
         } else if (engineSource->isPlaying()) {
@@ -16,16 +16,15 @@ void TrainAudio::UpdateSFX(float currentSpeed, float brake, bool enginesOn, bool
         }
     }
 
-    engine::AudioSource* wheels = sfx_.wheelsSFX.Get();
-    engine::AudioSource* brakes = sfx_.brakesSFX.Get();
+    engine::AudioSource* wheels = sfx.wheelsSFX.Get();
+    engine::AudioSource* brakes = sfx.brakesSFX.Get();
     if (!isGrounded) {
         if (wheels) wheels->Stop();
         if (brakes) brakes->Stop();
         return;
     }
 
-    // The two tests overlap at exactly 1 (and 0.5): there the source starts and stops in turn, as
-    // the thresholds have always behaved.
+    // The two tests overlap at exactly 1 (and 0.5): there the source starts and stops in turn.
     if (wheels) {
         if (v >= 1.0f && !wheels->isPlaying()) {
             wheels->Play();
@@ -43,11 +42,11 @@ void TrainAudio::UpdateSFX(float currentSpeed, float brake, bool enginesOn, bool
 }
 
 void TrainAudio::Honk() {
-    if (engine::AudioSource* horn = sfx_.hornSFX.Get(); horn && !horn->isPlaying()) horn->Play();
+    if (engine::AudioSource* horn = sfx.hornSFX.Get(); horn && !horn->isPlaying()) horn->Play();
 }
 
 void TrainAudio::ToogleBell() {
-    engine::AudioSource* bell = sfx_.bellSFX.Get();
+    engine::AudioSource* bell = sfx.bellSFX.Get();
     if (!bell) return;
     if (bell->isPlaying()) {
         bell->Stop();
@@ -57,10 +56,10 @@ void TrainAudio::ToogleBell() {
 }
 
 void TrainAudio::PlayConnectionSFX() {
-    if (engine::AudioSource* clank = sfx_.wagonConnectionSFX.Get()) clank->Play();
+    if (engine::AudioSource* clank = sfx.wagonConnectionSFX.Get()) clank->Play();
 }
 
 bool TrainAudio::BellOn() const {
-    const engine::AudioSource* bell = sfx_.bellSFX.Get();
+    const engine::AudioSource* bell = sfx.bellSFX.Get();
     return bell && bell->isPlaying();
 }

@@ -18,11 +18,12 @@ struct SFX {
     float maxEnginePitch = 1.0f;
 };
 
-// Drives a vehicle's sources from its speed, brake and engine state.
+// Drives a vehicle's sources from its speed, brake and engine state. The vehicle's content fills
+// `sfx` in place, and setters change it there, so the sources it drives are always the vehicle's.
 class TrainAudio {
 public:
     TrainAudio() = default;
-    explicit TrainAudio(SFX sfx) : sfx_(std::move(sfx)) {}
+    explicit TrainAudio(SFX sources) : sfx(std::move(sources)) {}
 
     // currentSpeed in the vehicle's unit (its sign is ignored): the engine pitch tops out at 100.
     void UpdateSFX(float currentSpeed, float brake, bool enginesOn, bool isGrounded);
@@ -31,9 +32,5 @@ public:
     void PlayConnectionSFX();
     bool BellOn() const;
 
-    const SFX& sfx() const { return sfx_; }
-    SFX& sfx() { return sfx_; }
-
-private:
-    SFX sfx_;
+    SFX sfx;
 };

@@ -2,18 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "game/rail/SplineBasedLocomotive.h"
 
-void TrainEventLogger::OnEnable() {
-    SplineBasedLocomotive::_couplingHappned += DeCouplingHappened::Bind<&TrainEventLogger::OnCoupling>(this);
-    SplineBasedLocomotive::_decouplingHappned += DeCouplingHappened::Bind<&TrainEventLogger::OnDecoupling>(this);
-}
-
-void TrainEventLogger::OnDisable() {
-    SplineBasedLocomotive::_couplingHappned -= DeCouplingHappened::Bind<&TrainEventLogger::OnCoupling>(this);
-    SplineBasedLocomotive::_decouplingHappned -= DeCouplingHappened::Bind<&TrainEventLogger::OnDecoupling>(this);
+void TrainEventLogger::Awake() {
+    SubscribeWhileEnabled<&TrainEventLogger::OnCoupling>(SplineBasedLocomotive::_couplingHappned);
+    SubscribeWhileEnabled<&TrainEventLogger::OnDecoupling>(SplineBasedLocomotive::_decouplingHappned);
 }
 
 void TrainEventLogger::LogEndOfRoute() { engine::Debug::Log("end of route reached"); }
@@ -27,5 +21,3 @@ void TrainEventLogger::OnCoupling() {
 }
 
 void TrainEventLogger::OnDecoupling() { engine::Debug::Log("decoupling"); }
-
-RAILDUTY_BEHAVIOUR(TrainEventLogger, FIELD(locomotive), OPERATION(LogEndOfRoute));

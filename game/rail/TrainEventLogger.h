@@ -1,7 +1,7 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
-
-class SplineBasedLocomotive;
+#include "game/rail/SplineBasedLocomotive.h"
 
 // Writes what happens to a train into the log: changes of its make-up (the two static events) and
 // the end of its route (wire the locomotive's end-of-route event to LogEndOfRoute).
@@ -14,10 +14,11 @@ public:
     void LogEndOfRoute();
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void Awake() override;
 
 private:
     void OnCoupling();
     void OnDecoupling();
 };
+
+RAILDUTY_BEHAVIOUR(TrainEventLogger, FIELD(locomotive), OPERATION(LogEndOfRoute));

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "game/rail/RouteManager.h"
 #include "game/rail/SplineBasedLocomotive.h"
@@ -26,6 +25,3 @@ void TrainOnRoute::Awake() {
     loco->AddWagons(train);
     loco->CalculateWagonsPositions();
 }
-
-RAILDUTY_BEHAVIOUR(TrainOnRoute, FIELD(locomotive), FIELD(wagons), FIELD(routeIndex),
-                   FIELD(applyCustomPositionAlongRails));

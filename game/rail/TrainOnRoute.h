@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
-
-class SplineBasedLocomotive;
+#include "game/rail/SplineBasedLocomotive.h"
 
 // Puts a hand-placed train on a route of the scene's RouteManager, as train composition does with
 // a composed one: route first, then the wagons, then the start position. It acts on activation, so
@@ -28,3 +28,6 @@ protected:
 private:
     bool placed_ = false;
 };
+
+RAILDUTY_BEHAVIOUR(TrainOnRoute, FIELD(locomotive), FIELD(wagons), FIELD(routeIndex),
+                   FIELD(applyCustomPositionAlongRails));

@@ -5,9 +5,14 @@
 
 #include "engine/core/game_object.h"
 
-TrainParticles::TrainParticles(VFX vfx) : vfx_(std::move(vfx)) {
-    sparksTransforms_.reserve(vfx_.brakingSparksParticles.size());
-    for (const auto& sparks : vfx_.brakingSparksParticles) {
+TrainParticles::TrainParticles(VFX systems) : vfx(std::move(systems)) { Prepare(); }
+
+void TrainParticles::Prepare() {
+    vfx.minSmokeEmission = std::abs(vfx.minSmokeEmission);
+    vfx.maxSmokeEmission = std::abs(vfx.maxSmokeEmission);
+    sparksTransforms_.clear();
+    sparksTransforms_.reserve(vfx.brakingSparksParticles.size());
+    for (const auto& sparks : vfx.brakingSparksParticles) {
         sparksTransforms_.push_back(sparks ? sparks->transform() : nullptr);
     }
 }
@@ -15,10 +20,10 @@ TrainParticles::TrainParticles(VFX vfx) : vfx_(std::move(vfx)) {
 void TrainParticles::UpdateVFX(float currentSpeed, float acceleration, float brake, bool enginesOn, bool smokeEnabled,
                                bool brakingParticlesEnabled, int localDirection) {
     if (smokeEnabled) {
-        if (engine::ParticleSystem* smoke = vfx_.smokeParticles.Get()) {
+        if (engine::ParticleSystem* smoke = vfx.smokeParticles.Get()) {
             if (smoke->isPlaying()) {
-                const float rate = vfx_.minSmokeEmission + std::min(std::abs(acceleration), 1.0f) *
-                                                               (vfx_.maxSmokeEmission - vfx_.minSmokeEmission);
+                const float rate = vfx.minSmokeEmission + std::min(std::abs(acceleration), 1.0f) *
+                                                              (vfx.maxSmokeEmission - vfx.minSmokeEmission);
                 if (smoke->emissionRate != rate) smoke->emissionRate = rate;
             }
             if (enginesOn && !smoke->isPlaying()) {
@@ -29,10 +34,10 @@ void TrainParticles::UpdateVFX(float currentSpeed, float acceleration, float bra
         }
     }
 
-    if (!brakingParticlesEnabled || vfx_.brakingSparksParticles.empty()) return;
+    if (!brakingParticlesEnabled || vfx.brakingSparksParticles.empty()) return;
     const bool sparking = std::abs(currentSpeed) > 1.0f && brake > 0.5f;
-    for (std::size_t i = 0; i < vfx_.brakingSparksParticles.size(); ++i) {
-        engine::ParticleSystem* sparks = vfx_.brakingSparksParticles[i].Get();
+    for (std::size_t i = 0; i < vfx.brakingSparksParticles.size(); ++i) {
+        engine::ParticleSystem* sparks = vfx.brakingSparksParticles[i].Get();
         if (!sparks) continue;
         if (!sparking) {
             if (sparks->isPlaying()) sparks->Stop();

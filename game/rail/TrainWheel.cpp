@@ -1,6 +1,5 @@
 #include "game/rail/TrainWheel.h"
 
-#include "engine/content/reflect.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 
@@ -20,5 +19,3 @@ void TrainWheel::UpdateWheel(float brake, float speed, float deltaTime) {
     }
     Turn(step);
 }
-
-RAILDUTY_BEHAVIOUR(TrainWheel, FIELD(visualWheels), FIELD(radius));

@@ -3,6 +3,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/transform.h"
 
@@ -97,3 +98,5 @@ private:
     float lastStepDegrees_ = 0.0f;
     glm::quat lastStep_{1.0f, 0.0f, 0.0f, 0.0f};
 };
+
+RAILDUTY_BEHAVIOUR(TrainWheel, FIELD(visualWheels), FIELD(radius));

@@ -32,14 +32,14 @@ float GetConvertedSpeedUnit(float speed, SplineFollowerSpeedUnit unit);
 // The editor-set fields of a master follower that its step reads; `speed` is negated by the
 // back-and-forward turn and `cycleStopTime` made absolute by initialisation.
 struct FollowerSettings {
-    float speed = 0.0f;
+    float speed = 0.0f;  // in speedUnit; negative runs toward the start of the chain
     SplineFollowerSpeedUnit speedUnit = SplineFollowerSpeedUnit::ms;
     SplineFollowerBehaviour followerBehaviour = SplineFollowerBehaviour::StopAtTheEnd;
     float customStartPosition = 0.0f;  // percent of the first piece
     bool applySplineRotation = true;
     SplineFollowerStops cycleEndStops = SplineFollowerStops::Disabled;
-    float cycleStopTime = 0.0f;
-    float followersOffset = 0.0f;
+    float cycleStopTime = 0.0f;    // seconds
+    float followersOffset = 0.0f;  // from the follower's reference point to the first linked one
     LinkedFollowerBehaviour linkedFollowersBehaviour = LinkedFollowerBehaviour::Wrap;
 };
 

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 
 void AiSplinebasedLocomotive::OnLoop() {
@@ -11,5 +10,3 @@ void AiSplinebasedLocomotive::OnLoop() {
     engine::Debug::Log(fmt::format("traffic train '{}' starts a new lap", train->name));
     SplineBasedLocomotive::OnLoop();
 }
-
-RAILDUTY_DERIVED_BEHAVIOUR(AiSplinebasedLocomotive, SplineBasedLocomotive);

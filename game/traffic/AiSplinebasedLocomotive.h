@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/reflect.h"
 #include "game/rail/SplineBasedLocomotive.h"
 
 class TrafficManager;
@@ -15,3 +16,5 @@ public:
 protected:
     void OnLoop() override;
 };
+
+RAILDUTY_DERIVED_BEHAVIOUR(AiSplinebasedLocomotive, SplineBasedLocomotive);

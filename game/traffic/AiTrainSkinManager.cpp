@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 
 void AiTrainSkinManager::ChangeSkin(int id) {
@@ -15,5 +14,3 @@ void AiTrainSkinManager::ChangeSkin(int id) {
         if (skin) skin->SetActive(false);
     Skins[static_cast<std::size_t>(id)]->SetActive(true);
 }
-
-RAILDUTY_BEHAVIOUR(AiTrainSkinManager, FIELD(Skins), OPERATION(ChangeSkin));

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 
@@ -17,3 +18,5 @@ public:
     // the look it shows, rather than ending up with none.
     void ChangeSkin(int id);
 };
+
+RAILDUTY_BEHAVIOUR(AiTrainSkinManager, FIELD(Skins), OPERATION(ChangeSkin));

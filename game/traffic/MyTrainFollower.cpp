@@ -2,10 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "game/rail/FollowerEnumNames.h"
 
 void MyTrainFollower::Start() {
     SplineFollower::Start();
@@ -25,5 +23,3 @@ void MyTrainFollower::ChangeLook() {
     for (const auto& vehicle : Vehicles)
         if (vehicle) vehicle->ChangeSkin(_currentLook);
 }
-
-RAILDUTY_DERIVED_BEHAVIOUR(MyTrainFollower, SplineFollower, FIELD(EndReachedAction), FIELD(Vehicles));

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "engine/content/configured_event.h"
+#include "engine/content/reflect.h"
+#include "game/rail/FollowerEnumNames.h"
 #include "game/rail/SplineFollower.h"
 #include "game/traffic/AiTrainSkinManager.h"
 
@@ -30,3 +32,5 @@ private:
 
     int _currentLook = -1;
 };
+
+RAILDUTY_DERIVED_BEHAVIOUR(MyTrainFollower, SplineFollower, FIELD(EndReachedAction), FIELD(Vehicles));

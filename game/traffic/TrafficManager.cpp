@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/reflect.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/single_instance.h"
 #include "engine/runtime/runtime.h"
 #include "game/modes/train_composition.h"
 #include "game/progress/progress.h"
@@ -16,13 +16,7 @@
 
 engine::Ref<TrafficManager> TrafficManager::_instance;
 
-void TrafficManager::Awake() {
-    if (_instance && _instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    _instance = this;
-}
+void TrafficManager::Awake() { engine::TakeSingleInstance(_instance, this); }
 
 void TrafficManager::OnEnable() {
     // A copy on its way out prepares nothing.
@@ -142,7 +136,3 @@ engine::GameObject* TrafficManager::Compose(const TrainProfile* profile, const R
         fmt::format("traffic train '{}' runs on '{}' ({} wagons)", profile->name, route.Name(), train.wagons.size()));
     return train.root.Get();
 }
-
-RAILDUTY_BEHAVIOUR(TrafficManager, FIELD(_positionAlongRails), FIELD(_routes), FIELD(_Customroutes), FIELD(_Trainsets),
-                   OPERATION(SpwanCarrierTraffic), OPERATION(SpwanCustomTraffic), OPERATION(SpwanNewTrain),
-                   OPERATION(CreateRoute), OPERATION(DeleteRoute));

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "game/progress/TrainProfile.h"
@@ -81,3 +82,7 @@ private:
     engine::Ref<engine::GameObject> _locomotiveInstance2;
     std::vector<engine::Ref<TrainProfile>> _Trainsets;
 };
+
+RAILDUTY_BEHAVIOUR(TrafficManager, FIELD(_positionAlongRails), FIELD(_routes), FIELD(_Customroutes), FIELD(_Trainsets),
+                   OPERATION(SpwanCarrierTraffic), OPERATION(SpwanCustomTraffic), OPERATION(SpwanNewTrain),
+                   OPERATION(CreateRoute), OPERATION(DeleteRoute));

@@ -3,7 +3,6 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/content/reflect.h"
 #include "engine/core/transform.h"
 
 void TestTrackPiece::PolylinePoints(std::vector<Point>& out) const {
@@ -18,6 +17,3 @@ void TestTrackPiece::PolylinePoints(std::vector<Point>& out) const {
         out.push_back({start + (end - start) * t, rotation});
     }
 }
-
-RAILDUTY_BEHAVIOUR(TestTrackPiece, FIELD(from), FIELD(to), FIELD(count));
-RAILDUTY_BEHAVIOUR(ClickCounter, OPERATION(Count));

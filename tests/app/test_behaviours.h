@@ -4,6 +4,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/content/reflect.h"
 #include "engine/core/behaviour.h"
 #include "engine/media/media.h"
 
@@ -21,9 +22,13 @@ public:
     void PolylinePoints(std::vector<Point>& out) const override;
 };
 
+RAILDUTY_BEHAVIOUR(TestTrackPiece, FIELD(from), FIELD(to), FIELD(count));
+
 // Counts the calls content wires to it.
 class ClickCounter final : public engine::Behaviour {
 public:
     int count = 0;
     void Count() { ++count; }
 };
+
+RAILDUTY_BEHAVIOUR(ClickCounter, OPERATION(Count));

@@ -1,5 +1,0 @@
-#include "game/progress/VehicleItem.h"
-
-#include "engine/content/reflect.h"
-
-RAILDUTY_RECORD(VehicleItem, FIELD(VISprite), FIELD(VIName));
