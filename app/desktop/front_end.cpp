@@ -98,6 +98,7 @@ FrontEnd::~FrontEnd() {
 
 bool FrontEnd::Frame(engine::Runtime& runtime, double dt, bool draw) {
     const Clock::time_point start = Clock::now();
+    lastComplete_ = last_;
     bool open = window_->PollEvents([&](const SDL_Event& event) { HandleEvent(runtime, event); });
 
     // `ad_` is what the network showed at the end of the last frame, the picture the player
@@ -283,7 +284,7 @@ void FrontEnd::DrawUi(engine::Runtime& runtime) {
         DrawHint(font_, window, "F1  keys", static_cast<float>(std::min(hintSecondsLeft_, 1.0)));
     }
     if (counter_) {
-        const FrameTimes& t = last_;
+        const FrameTimes& t = lastComplete_;
         DrawFrameCounter(
             font_, window,
             {fmt::format("{:.0f} fps", counterFps_), fmt::format("simulation {:.2f} ms", t.simulation * 1000.0),

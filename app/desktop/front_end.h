@@ -110,6 +110,9 @@ private:
     // The "F1 keys" hint shows for the first seconds of play, then leaves the cab uncluttered.
     double hintSecondsLeft_ = 10.0;
     FrameTimes last_;
+    // The last frame measured to its end (swap included): the F2 panel is drawn while the
+    // current frame's drawing is still being timed.
+    FrameTimes lastComplete_;
     FrameTotals totals_;
     double counterFps_ = 0.0;
     double counterWindowStart_ = 0.0;

@@ -132,22 +132,34 @@ void DrawHelpOverlay(const UiFonts& font, glm::vec2 window, const std::vector<Sh
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const float s = FitScale(window);
     const float line = 30.0f * s;
-    const float width = std::min(window.x - 40.0f * s, 760.0f * s);
-    const float height = std::min(window.y - 40.0f * s, line * static_cast<float>(rows.size() + 3));
+    // Every key of the scene is listed: rows that do not fit the window's height go on into
+    // further columns side by side, and the panel widens to hold them.
+    const float maxHeight = window.y - 40.0f * s;
+    const float header = line * 1.6f, footer = line * 1.4f;
+    const int fitRows = std::max(1, static_cast<int>((maxHeight - header - footer) / line));
+    const int columns = std::max(1, (static_cast<int>(rows.size()) + fitRows - 1) / fitRows);
+    const int rowsPerColumn = (static_cast<int>(rows.size()) + columns - 1) / columns;
+    const float width = std::min(window.x - 40.0f * s, 760.0f * s * static_cast<float>(columns));
+    const float height = std::min(maxHeight, header + footer + line * static_cast<float>(rowsPerColumn));
     const WindowRect panel{(window.x - width) * 0.5f, (window.y - height) * 0.5f, width, height};
     DrawPanel(list, panel, 0.92f);
     DrawTextInRect(list, font, 30.0f * s, {panel.x, panel.y + 8.0f * s, panel.width, line},
                    ToImColour(style::kAdAccent), "KEYS", HorizontalAlign::Centre);
-    float y = panel.y + line * 1.6f;
-    const float keyWidth = width * 0.36f;
-    for (const Row& row : rows) {
-        if (y + line > panel.y + panel.height) break;
-        DrawTextInRect(list, font, 22.0f * s, {panel.x + 24.0f * s, y, keyWidth - 24.0f * s, line},
+    const float columnWidth = width / static_cast<float>(columns);
+    const float keyWidth = columnWidth * 0.36f;
+    const float top = panel.y + header;
+    float y = top;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int column = static_cast<int>(i) / rowsPerColumn;
+        const float x = panel.x + columnWidth * static_cast<float>(column);
+        y = top + line * static_cast<float>(static_cast<int>(i) % rowsPerColumn);
+        const Row& row = rows[i];
+        DrawTextInRect(list, font, 22.0f * s, {x + 24.0f * s, y, keyWidth - 24.0f * s, line},
                        ToImColour(style::kAdAccent), row.key, HorizontalAlign::Left);
-        DrawTextInRect(list, font, 22.0f * s, {panel.x + keyWidth, y, width - keyWidth - 24.0f * s, line},
+        DrawTextInRect(list, font, 22.0f * s, {x + keyWidth, y, columnWidth - keyWidth - 24.0f * s, line},
                        ToImColour(style::kControlText), row.what, HorizontalAlign::Left);
-        y += line;
     }
+    y = top + line * static_cast<float>(rowsPerColumn);
     if (shortcuts.empty()) {
         DrawTextInRect(list, font, 20.0f * s, {panel.x, y, panel.width, line}, ToImColour(style::kControlText, 0.7f),
                        "This scene has no keyboard shortcuts.", HorizontalAlign::Centre);

@@ -1,5 +1,6 @@
 #include "engine/runtime/runtime.h"
 
+#include <atomic>
 #include <cassert>
 
 #include "engine/content/asset_database.h"
@@ -14,6 +15,8 @@ Runtime* currentRuntime = nullptr;
 }  // namespace
 
 Runtime::Runtime(RuntimeOptions options) : previous_(currentRuntime) {
+    static std::atomic<std::uint64_t> launches{0};
+    launch_ = ++launches;
     currentRuntime = this;
     physics_ = std::make_unique<PhysicsScene>();
     assets_ = std::make_unique<AssetDatabase>(std::move(options.contentRoot));

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,12 +41,17 @@ public:
     // workers (the ad network uses this).
     void AddFrameService(std::function<void(double unscaledDt)> service);
 
+    // Distinct for every runtime made in this process (never reused, unlike an address): work done
+    // once per launch remembers the launch it was done in.
+    std::uint64_t launch() const { return launch_; }
+
 private:
     std::vector<std::function<void(double)>> frameServices_;
     std::unique_ptr<PhysicsScene> physics_;
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<SceneManager> sceneManager_;
     Runtime* previous_ = nullptr;
+    std::uint64_t launch_ = 0;
 };
 
 }  // namespace engine

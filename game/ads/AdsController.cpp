@@ -89,6 +89,9 @@ void AdsController::LoadAd() {
                                  ad->Destroy();
                                  return;
                              }
+                             // Two loads in flight answer twice: the later answer replaces
+                             // the held ad, which must not be left alive unheld.
+                             if (self->_interstitialAd) self->_interstitialAd->Destroy();
                              self->_interstitialAd = std::move(ad);
                              WireEvents(*self->_interstitialAd);
                          });
@@ -128,20 +131,32 @@ void AdsController::LoadRewardAd() {
             }
             const auto info = ad->GetResponseInfo();
             engine::Debug::Log("Rewarded ad loaded with response : " + (info ? info->ToString() : std::string()));
+            if (self->_rewardedAd) self->DestroyRewardAd();
             self->_rewardedAd = std::move(ad);
             WireEvents(*self->_rewardedAd);
         });
 }
 
 void AdsController::ShowRewardAd() {
+    // A second press while the ad is on screen would find it used and open custom mode at once,
+    // and the reward would open it again.
+    if (_rewardedOnScreen) return;
     if (!_rewardedAd || !_rewardedAd->CanShowAd()) {
         OpenCustomMode();
         return;
     }
+    _rewardedOnScreen = true;
+    engine::Ref<AdsController> self(this);
+    auto offScreen = [self] {
+        if (self) self->_rewardedOnScreen = false;
+    };
+    _rewardedAd->OnClosed += offScreen;
+    _rewardedAd->OnFailedToOpen += [offScreen](const AdError&) { offScreen(); };
     _rewardedAd->Show([](const Reward&) { OpenCustomMode(); });
 }
 
 void AdsController::DestroyRewardAd() {
+    _rewardedOnScreen = false;  // a destroyed ad leaves the screen without a closed event
     if (!_rewardedAd) return;
     _rewardedAd->Destroy();
     _rewardedAd.reset();

@@ -43,6 +43,7 @@ protected:
 private:
     std::shared_ptr<platform::ads::InterstitialAd> _interstitialAd;
     std::shared_ptr<platform::ads::RewardedAd> _rewardedAd;
+    bool _rewardedOnScreen = false;  // from ShowRewardAd until the ad closes, fails or is destroyed
 };
 
 RAILDUTY_BEHAVIOUR(AdsController, OPERATION(LoadAd), OPERATION(ShowAd), OPERATION(DestroyAd),

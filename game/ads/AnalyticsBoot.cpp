@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/runtime/runtime.h"
 
 namespace analytics = platform::analytics;
 
@@ -11,7 +12,22 @@ std::shared_ptr<analytics::App> AnalyticsBoot::app() const {
     return app_->app;
 }
 
+std::shared_ptr<AnalyticsBoot::AppSlot> AnalyticsBoot::SlotOfThisLaunch(bool& checkNow) {
+    static std::uint64_t checkedLaunch = 0;
+    static std::shared_ptr<AppSlot> checkedSlot;
+    const std::uint64_t launch = engine::Runtime::Current().launch();
+    checkNow = launch != checkedLaunch;
+    if (checkNow) {
+        checkedLaunch = launch;
+        checkedSlot = std::make_shared<AppSlot>();
+    }
+    return checkedSlot;
+}
+
 void AnalyticsBoot::Start() {
+    bool checkNow = false;
+    app_ = SlotOfThisLaunch(checkNow);
+    if (!checkNow) return;
     // Runs on the check's worker: it touches nothing but the slot and the (thread-safe) log.
     analytics::ResolveDependenciesAsync([slot = app_](analytics::DependencyStatus status) {
         if (status.IsAvailable()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -7,7 +8,9 @@
 #include "platform/analytics/analytics.h"
 
 // Starts the analytics service at launch: checks (and where it can, fixes) its dependencies and
-// keeps the service's application object once they are all there.
+// keeps the service's application object once they are all there. The check runs once per launch:
+// the copies that later scenes bring along (and that remove themselves) share the first one's result
+// rather than checking, and logging a failure, again.
 class AnalyticsBoot final : public engine::Behaviour {
     RAILDUTY_REFLECT(AnalyticsBoot);
 
@@ -28,6 +31,8 @@ private:
         std::shared_ptr<platform::analytics::App> app;
     };
     std::shared_ptr<AppSlot> app_ = std::make_shared<AppSlot>();
+    // The slot of the launch's check, shared by every copy started in that launch.
+    static std::shared_ptr<AppSlot> SlotOfThisLaunch(bool& checkNow);
 };
 
 RAILDUTY_BEHAVIOUR(AnalyticsBoot);

@@ -249,7 +249,9 @@ void DemoUI_v3::Retry() {
 }
 
 void DemoUI_v3::carrierMenu() {
-    // Time scale and sound are left as they are: the menu scenes run unpaused by their own start.
+    // Reached from the pause panel too: no later scene restores time or sound, so a pause carried
+    // out of here would freeze and silence every scene after it, gameplay included.
+    RestoreTimeAndAudio();
     switch (progress::Get(progress::keys::GameMode)) {
         case 0: engine::SceneManagement::LoadScene(kLevelSelection); break;
         case 1:

@@ -9,7 +9,6 @@ void MyAnimationController::OnEnable() {
 }
 
 void MyAnimationController::ToggleWipers() {
-    if (wipers.empty()) return;
     is_wiping = !is_wiping;
     for (const auto& wiper : wipers)
         if (wiper) wiper->SetBool("wipe", is_wiping);

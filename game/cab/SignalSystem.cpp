@@ -1,26 +1,10 @@
 #include "game/cab/SignalSystem.h"
 
-#include <fmt/format.h>
-
-#include "engine/core/log.h"
 #include "engine/core/single_instance.h"
 #include "game/cab/DemoUI_v3.h"
 
 engine::Ref<SignalSystem> SignalSystem::instance;
 engine::Event<int> SignalSystem::ChangeFeildPoleLight;
-
-namespace {
-
-const char* AspectName(int lightcode) {
-    switch (lightcode) {
-        case 0: return "red";
-        case 1: return "yellow";
-        case 2: return "green";
-        default: return "dark";
-    }
-}
-
-}  // namespace
 
 void SignalSystem::Awake() { engine::TakeSingleInstance(instance, this); }
 
@@ -30,7 +14,6 @@ void SignalSystem::ChangeSpeedLimit(int speedlimit) {
     const int lightcode = convertSpeedToSignalLight(speedlimit);
     ChangeSignalLight(lightcode);
     currentSpeedLimit = speedlimit;
-    engine::Debug::Log(fmt::format("Speed limit {}: signal {}", speedlimit, AspectName(lightcode)));
 }
 
 void SignalSystem::ChangeSignalLight(int lightcode) {

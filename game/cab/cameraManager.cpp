@@ -32,7 +32,14 @@ void cameraManager::DeactivateListed() {
 void cameraManager::SetCam(int index, engine::GameObject* cam) {
     if (index < 0 || index > kHighestCameraNumber) return;
     if (index >= static_cast<int>(cams.size())) cams.resize(index + 1);
+    // A camera that leaves the list while it is showing would stay on for good: no switch reaches
+    // it any more. The view passes to the camera that takes its number.
+    engine::GameObject* old = cams[index].Get();
     cams[index] = cam;
+    if (old && old != cam && old->activeSelf()) {
+        Show(old, false);
+        Show(cam, true);
+    }
 }
 
 void cameraManager::Awake() {
@@ -167,4 +174,9 @@ void cameraManager::UpdateTargets() {
     for (engine::GameObject* wagon : Spl->ConnectedWagons())
         if (wagon) targets.emplace_back(wagon->transform());
     Targets = std::move(targets);
+    // The orbit camera stays on a vehicle of the train: after a decoupling the one it followed
+    // may have left, and the index may lie past the shorter train.
+    const int last = static_cast<int>(Targets.size()) - 1;
+    if (currentTarget > last) currentTarget = last;
+    FollowTarget(currentTarget);
 }

@@ -62,6 +62,8 @@ std::vector<int> InitialiseCoachArray() {
 void OpenNextLevel(int& currentLevel) {
     const SaveKey* levels = LevelArrayOfZone(Get(keys::Zone));
     if (!levels) return;
+    // The largest level a store can hold has no next one to open.
+    if (currentLevel == std::numeric_limits<int>::max()) return;
     std::vector<int> open = Load(*levels);
     ++currentLevel;
     // Compared with the stored array's own length: an older, shorter array opens nothing beyond it.

@@ -6,13 +6,13 @@
 #include "game/rail/Spline.h"
 #include "game/rail/route_holder.h"
 
-engine::Ref<RouteManager> RouteManager::instance;
+engine::Ref<RouteManager> RouteManager::_instance;
 
-void RouteManager::Awake() { engine::TakeSingleInstance(instance, this); }
+void RouteManager::Awake() { engine::TakeSingleInstance(_instance, this); }
 
 void RouteManager::OnEnable() {
     // A copy that is on its way out prepares nothing.
-    if (instance.Get() != this) return;
+    if (_instance.Get() != this) return;
     NormalizeRoutes();
 }
 

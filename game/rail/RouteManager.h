@@ -16,8 +16,7 @@ class RouteManager final : public engine::Behaviour {
     RAILDUTY_REFLECT(RouteManager);
 
 public:
-    static engine::Ref<RouteManager> instance;
-    static RouteManager* Instance() { return instance.Get(); }
+    static RouteManager* Instance() { return _instance.Get(); }
 
     const std::vector<Route>& Routes() const { return _routes; }
     void SetRoutes(std::vector<Route> routes) { _routes = std::move(routes); }
@@ -34,6 +33,8 @@ protected:
 
 private:
     void NormalizeRoutes();
+
+    static engine::Ref<RouteManager> _instance;
 
     std::vector<Route> _routes;
     float _positionAlongRails = 0.6f;  // share of a route's first piece, 0 to 1

@@ -39,9 +39,13 @@ bool SplineFollower::ValidateOrientedPoints(int i) {
     Spline* piece = splines[i].Get();
     // An absent piece can still be run on from samples handed over ready (a route's), never rebuilt.
     if (!piece) return !_normalizedOrientedPoints[i].empty();
-    if (!piece->OrientedPoints().empty() && (piece->StaticSpline() || !piece->CheckChanges())) return true;
+    const bool unchanged = !piece->OrientedPoints().empty() && (piece->StaticSpline() || !piece->CheckChanges());
+    if (unchanged && !_normalizedOrientedPoints[i].empty()) return true;
+    // A piece that moved is re-sampled, its own cache with it. One that holds its samples but has
+    // no entry here (a route handed over without its arrays) is sampled for this follower alone:
+    // without an entry the follower would stand still at speed.
     const float length = piece->GetTotalDistance(false);
-    _normalizedOrientedPoints[i] = piece->CalculateOrientedPoints(rail::FollowerSpacing(length), true, 10.0f);
+    _normalizedOrientedPoints[i] = piece->CalculateOrientedPoints(rail::FollowerSpacing(length), !unchanged, 10.0f);
     if (i == _state._segmentSplineIndex) _state._segmentSplineIndex = -1;
     return true;
 }
@@ -138,24 +142,11 @@ void SplineFollower::Initialise() {
 }
 
 void SplineFollower::Update() {
-    if (cycleEndStops != SplineFollowerStops::Disabled && _state._currentStopTime > 0.0f) {
-        _state._currentStopTime -= engine::Time::deltaTime();
-        return;
-    }
-    FollowSpline();
-    _state._oldSpeedValue = speed;
-    _state._oldGoingForward = _state._goingForward;
+    Track track(*this);
+    if (rail::Update(*this, _state, track, engine::Time::deltaTime())) MoveToTheStep();
 }
 
-void SplineFollower::FollowSpline() {
-    // A reversal re-reads the segment from the samples. Kept (with its ends swapped) while the point
-    // index stays put, it would still carry the old direction's next point, and the follower would
-    // stand at the segment's far end for that frame, a step off the place its linked followers are
-    // worked out from.
-    if ((speed >= 0.0f) != _state._oldGoingForward) _state._segmentSplineIndex = -1;
-    Track track(*this);
-    const bool stepped = rail::FollowSpline(*this, _state, track, engine::Time::deltaTime());
-    if (!stepped) return;
+void SplineFollower::MoveToTheStep() {
     // A piece without samples (gone, or handed over empty) gives no pose to stand on: the object
     // stays where it is rather than jumping to a segment left from elsewhere.
     const int piece = _state._currentSplineIndex;

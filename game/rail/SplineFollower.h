@@ -69,8 +69,8 @@ protected:
 
     // Runs the initialisation (start-up and RestartFollower).
     void Initialise();
-    // One step along the chain, then the object and the linked followers are moved.
-    void FollowSpline();
+    // After a step: the object and the linked followers are moved to where it ended.
+    void MoveToTheStep();
     // False outside the chain; otherwise true, after re-sampling piece i when it has no samples of
     // its own or is a moving piece that moved.
     bool ValidateOrientedPoints(int i);

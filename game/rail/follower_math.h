@@ -201,6 +201,11 @@ bool FollowSpline(FollowerSettings& settings, FollowerState& state, T& track, fl
     const int pieces = track.PieceCount();
     if (pieces <= 0) return false;
 
+    // A reversal re-reads the segment from the samples. Kept (with its ends swapped) while the point
+    // index stays put, it would still carry the old direction's next point, and the follower would
+    // stand at the segment's far end for that frame, a step off the place its linked followers are
+    // worked out from.
+    if ((settings.speed >= 0.0f) != state._oldGoingForward) state._segmentSplineIndex = -1;
     state._goingForward = settings.speed >= 0.0f;
     if (settings.speed != state._oldSpeedValue) {
         CalculateCycleDuration(settings, state, track);
@@ -290,8 +295,9 @@ bool FollowSpline(FollowerSettings& settings, FollowerState& state, T& track, fl
     return true;
 }
 
-// The frame's work: a pause runs down (without refreshing last frame's values), otherwise one step.
-// Returns whether the follower stepped, i.e. whether its object and linked followers move.
+// The frame's work, as SplineFollower runs it: a pause runs down (without refreshing last frame's
+// values), otherwise one step. Returns whether the follower stepped, i.e. whether its object and
+// linked followers move.
 template <FollowerTrack T>
 bool Update(FollowerSettings& settings, FollowerState& state, T& track, float deltaTime) {
     if (settings.cycleEndStops != SplineFollowerStops::Disabled && state._currentStopTime > 0.0f) {

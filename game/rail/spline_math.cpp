@@ -305,12 +305,13 @@ glm::quat GetRotation(const SplineShape& shape, float t) {
     return NormalizedOrIdentity(Prepare(shape, at.firstPoint).Tilt(at.t));
 }
 
-// The two node normals are blended by the parameter on the curve, so that the normal runs on
-// without a jump from one curve to the next.
+// The curve's two node normals are blended by the chain parameter, not the curve's own: the
+// normal is a whole-piece reading, and only the sampler works curve by curve.
 glm::vec3 GetNormal(const SplineShape& shape, float t) {
     const CurveParameter at = LocateCurve(t, shape.ControlPointCount());
     const int node = at.firstPoint / 3;
-    const glm::vec3 blend = glm::mix(shape.NodeNormal(node), shape.NodeNormal(node + 1), at.t);
+    const float weight = t >= 1.0f ? 1.0f : (t > 0.0f ? t : 0.0f);  // NaN reads as 0
+    const glm::vec3 blend = glm::mix(shape.NodeNormal(node), shape.NodeNormal(node + 1), weight);
     return shape.frame.TransformDirection(NormalizedOrZero(blend));
 }
 

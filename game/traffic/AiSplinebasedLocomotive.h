@@ -12,9 +12,6 @@ class AiSplinebasedLocomotive final : public SplineBasedLocomotive {
 public:
     // The traffic manager that composed this train; set by it, never by content.
     engine::Ref<TrafficManager> Tm;
-
-protected:
-    void OnLoop() override;
 };
 
 RAILDUTY_DERIVED_BEHAVIOUR(AiSplinebasedLocomotive, SplineBasedLocomotive);

@@ -1,8 +1,5 @@
 #include "game/traffic/MyTrainFollower.h"
 
-#include <fmt/format.h>
-
-#include "engine/core/log.h"
 #include "engine/core/random.h"
 
 void MyTrainFollower::Start() {
@@ -19,7 +16,6 @@ void MyTrainFollower::SplineChange() { EndReachedAction.Invoke(); }
 void MyTrainFollower::ChangeLook() {
     // One draw for the whole train, so that its vehicles match.
     _currentLook = engine::Random::Range(0, 3);
-    engine::Debug::Log(fmt::format("scenery train '{}' shows look {}", gameObject()->name, _currentLook));
     for (const auto& vehicle : Vehicles)
         if (vehicle) vehicle->ChangeSkin(_currentLook);
 }

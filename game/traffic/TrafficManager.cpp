@@ -132,7 +132,5 @@ engine::GameObject* TrafficManager::Compose(const TrainProfile* profile, const R
         engine::Debug::LogError("TrafficManager: " + train.error);
         return train.root.Get();
     }
-    engine::Debug::Log(
-        fmt::format("traffic train '{}' runs on '{}' ({} wagons)", profile->name, route.Name(), train.wagons.size()));
     return train.root.Get();
 }

@@ -257,6 +257,28 @@ TEST_F(AdsControllerTest, EachLoadDestroysTheHeldAdFirst) {
     EXPECT_TRUE(ads->rewardedAd());
 }
 
+// Loads overlap when a later one is asked for before the earlier one answers: each answer then
+// replaces the held ad, and the one it replaces is destroyed rather than left unheld.
+TEST_F(AdsControllerTest, AnAnswerReplacingAHeldAdDestroysIt) {
+    AdWorld world;
+    auto* ads = world.Spawn();
+    ads->LoadAd();
+    ads->LoadRewardAd();
+    world.RunSeconds(0.25);
+    ads->LoadAd();  // nothing held yet: nothing to destroy
+    ads->LoadRewardAd();
+    world.RunSeconds(0.3);
+    const auto firstInterstitial = ads->interstitialAd();
+    const auto firstRewarded = ads->rewardedAd();
+    ASSERT_TRUE(firstInterstitial && firstRewarded) << "the first answers are in";
+    world.RunSeconds(0.3);
+    EXPECT_TRUE(firstInterstitial->IsDestroyed());
+    EXPECT_TRUE(firstRewarded->IsDestroyed());
+    ASSERT_TRUE(ads->interstitialAd() && ads->rewardedAd());
+    EXPECT_NE(ads->interstitialAd(), firstInterstitial);
+    EXPECT_NE(ads->rewardedAd(), firstRewarded);
+}
+
 TEST_F(AdsControllerTest, ShowAdShowsOnlyAnAdThatCanShow) {
     NetworkConfig config;
     config.adDurationSeconds = 1;
@@ -377,6 +399,26 @@ TEST_F(AdsControllerTest, ShowRewardAdOpensCustomModeOnTheRewardOrWhenNoAdCanSho
         EXPECT_EQ(placement->opened, c.openedInTheEnd) << c.what;
         EXPECT_FALSE(AdNetwork::Screen()) << c.what;
     }
+}
+
+TEST_F(AdsControllerTest, ASecondShowRewardAdWhileTheAdIsOnScreenIsIgnored) {
+    NetworkConfig config;
+    config.adDurationSeconds = 2;
+    AdWorld world(config);
+    auto* ads = world.Spawn();
+    auto* placement = world.AddPlacement();
+    ads->LoadRewardAd();
+    world.RunSeconds(0.6);
+    ads->ShowRewardAd();
+    world.RunSeconds(0.1);
+    ASSERT_TRUE(AdNetwork::Screen());
+    ads->ShowRewardAd();
+    EXPECT_EQ(placement->opened, 0) << "the press while the ad shows";
+    world.RunSeconds(3);
+    EXPECT_EQ(placement->opened, 1) << "custom mode opens once, on the reward";
+
+    ads->ShowRewardAd();  // off screen again: a used ad falls back to opening at once
+    EXPECT_EQ(placement->opened, 2);
 }
 
 TEST_F(AdsControllerTest, ShowRewardAdWithoutAPlacementRunsNothing) {

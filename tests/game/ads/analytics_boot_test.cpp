@@ -55,9 +55,10 @@ TEST_F(AnalyticsBootTest, MissingDependenciesAreLoggedAndLeaveNoApp) {
     };
     for (const auto& c : cases) {
         analytics::Configure({c.dependencies});
+        engine::Runtime launch;  // each case is a launch of its own
         engine::LogRecorder log;
         auto* boot = engine::GameObject::Create("Analytics")->AddComponent<AnalyticsBoot>();
-        runtime.Frame(1.0 / 60);
+        launch.Frame(1.0 / 60);
         analytics::WaitForPendingChecks();
         EXPECT_EQ(boot->app() != nullptr, c.available) << c.what;
         if (c.error) {
@@ -66,6 +67,42 @@ TEST_F(AnalyticsBootTest, MissingDependenciesAreLoggedAndLeaveNoApp) {
             EXPECT_THAT(log.Lines(), IsEmpty()) << c.what;
         }
     }
+}
+
+// Every scene that carries the ads object brings a copy of this behaviour, which removes itself at
+// the end of its first frame; none of them checks again, and all read the launch's result.
+TEST_F(AnalyticsBootTest, TheCheckRunsOncePerLaunch) {
+    analytics::Configure({{{"event-store", false, false}}});
+    engine::LogRecorder log;
+    engine::GameObject::Create("Analytics")->AddComponent<AnalyticsBoot>();
+    runtime.Frame(1.0 / 60);
+    for (int visit = 0; visit < 3; ++visit) {
+        engine::GameObject* copy = engine::GameObject::Create("Analytics copy");
+        copy->AddComponent<AnalyticsBoot>();
+        runtime.Frame(1.0 / 60);
+        engine::Destroy(copy);
+        runtime.Frame(1.0 / 60);
+    }
+    analytics::WaitForPendingChecks();
+    EXPECT_EQ(log.Errors().size(), 1u);
+
+    {
+        engine::Runtime nextLaunch;
+        engine::GameObject::Create("Analytics")->AddComponent<AnalyticsBoot>();
+        nextLaunch.Frame(1.0 / 60);
+        analytics::WaitForPendingChecks();
+    }
+    EXPECT_EQ(log.Errors().size(), 2u) << "a new launch checks again";
+
+    analytics::Configure({});
+    engine::Runtime working;
+    auto* first = engine::GameObject::Create("Analytics")->AddComponent<AnalyticsBoot>();
+    working.Frame(1.0 / 60);
+    auto* copy = engine::GameObject::Create("Analytics copy")->AddComponent<AnalyticsBoot>();
+    working.Frame(1.0 / 60);
+    analytics::WaitForPendingChecks();
+    ASSERT_TRUE(first->app());
+    EXPECT_EQ(copy->app(), first->app()) << "a copy reads the launch's application object";
 }
 
 TEST_F(AnalyticsBootTest, ACheckEndingAfterTheBehaviourIsGoneStillCompletes) {

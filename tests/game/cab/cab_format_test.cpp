@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/cab/cab_format.h"
 
 namespace {
@@ -23,8 +25,16 @@ TEST(CabFormat, MinutesAndSecondsTruncateAndPadToTwoDigits) {
         const char* shown;
     };
     const Case cases[] = {
-        {0.0f, "00:00"},    {0.99f, "00:00"},   {59.9f, "00:59"},    {60.0f, "01:00"}, {75.9f, "01:15"},
-        {3599.9f, "59:59"}, {3600.0f, "60:00"}, {6000.0f, "100:00"}, {-3.0f, "00:00"},  // a clock never reads negative
+        {0.0f, "00:00"},
+        {0.99f, "00:00"},
+        {59.9f, "00:59"},
+        {60.0f, "01:00"},
+        {75.9f, "01:15"},
+        {3599.9f, "59:59"},
+        {3600.0f, "60:00"},
+        {6000.0f, "100:00"},
+        {-3.0f, "00:00"},  // a clock never reads negative
+        {std::numeric_limits<float>::quiet_NaN(), "00:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatMinutesSeconds(c.seconds), c.shown) << c.seconds;
 }

@@ -306,7 +306,7 @@ TEST(CameraRig, OrbitCameraLeftUnsetWithoutTargetsIsFoundAtTheFirstStep) {
     EXPECT_EQ(Followed(*rig), coach->transform());
 }
 
-TEST(CameraRig, StepBackAfterTheTrainShrankLandsOnItsLastVehicle) {
+TEST(CameraRig, AfterTheTrainShrinksTheOrbitCameraFollowsAVehicleOfTheTrain) {
     engine::Runtime runtime;
     GameObject* loco = Spawn(runtime, "loco.json");
     GameObject* first = Spawn(runtime, "coach.json", -20.0f);
@@ -317,11 +317,17 @@ TEST(CameraRig, StepBackAfterTheTrainShrankLandsOnItsLastVehicle) {
     cameraManager* rig = RigOf(loco);
     rig->incrementTarget();
     rig->incrementTarget();
-    ASSERT_EQ(rig->CurrentTarget(), 2);
+    ASSERT_EQ(Followed(*rig), second->transform());
 
+    loco->GetComponent<SplineBasedLocomotive>()->DecoupleLastWagon();
+    EXPECT_EQ(rig->CurrentTarget(), 1);
+    EXPECT_EQ(Followed(*rig), first->transform()) << "the last vehicle left is followed at once";
     loco->GetComponent<SplineBasedLocomotive>()->DecoupleFirstWagon();
-    ASSERT_EQ(rig->Targets.size(), 1u);
-    EXPECT_EQ(rig->CurrentTarget(), 2);  // the rebuild keeps the index
+    EXPECT_EQ(rig->CurrentTarget(), 0);
+    EXPECT_EQ(Followed(*rig), loco->transform());
+    // Both ways the steps keep to the train.
+    rig->incrementTarget();
+    EXPECT_EQ(Followed(*rig), loco->transform());
     rig->decrementTarget();
     EXPECT_EQ(rig->CurrentTarget(), 0);
     EXPECT_EQ(Followed(*rig), loco->transform());
@@ -358,6 +364,35 @@ TEST(CoachCameras, CoupledCoachFillsTheMiddleBackAndExtraCameras) {
     // Contributions are only added: a decoupled coach leaves its cameras in the list.
     loco->GetComponent<SplineBasedLocomotive>()->DecoupleFirstWagon();
     EXPECT_EQ(rig->Cam(7), Child(set, "RoofCamera"));
+}
+
+// The back view is showing when another coach couples behind and takes camera 6 over: the view
+// passes to the new back camera, and every switch afterwards turns the old one off as well.
+TEST(CoachCameras, ANewLastCoachTakesTheBackViewOverAndSwitchingStillWorks) {
+    engine::Runtime runtime;
+    GameObject* loco = Spawn(runtime, "loco.json");
+    GameObject* first = Spawn(runtime, "coach.json", -20.0f);
+    GameObject* second = Spawn(runtime, "coach.json", -40.0f);
+    runtime.Frame(kFrame);
+    cameraManager* rig = RigOf(loco);
+    CoupleBehind(loco, first);
+    GameObject* oldBack = Child(Child(first, "CoachCameras"), "BackCamera");
+    ASSERT_EQ(rig->Cam(6), oldBack);
+    rig->ToggleCam(6);
+    ASSERT_TRUE(oldBack->activeSelf());
+
+    CoupleBehind(first, second);
+    GameObject* newBack = Child(Child(second, "CoachCameras"), "BackCamera");
+    ASSERT_EQ(rig->Cam(6), newBack);
+    EXPECT_FALSE(oldBack->activeSelf());
+    EXPECT_TRUE(newBack->activeSelf());
+    for (int key : {1, 2, 3, 4}) {
+        if (!rig->Cam(key)) continue;
+        rig->ToggleCam(key);
+        EXPECT_EQ(ActiveCams(*rig).size(), 1u) << "camera " << key;
+        EXPECT_FALSE(oldBack->activeSelf()) << "camera " << key;
+        EXPECT_FALSE(newBack->activeSelf()) << "camera " << key;
+    }
 }
 
 TEST(CoachCameras, CouplingThroughTheCouplerVolumesFillsCamerasSevenToTen) {

@@ -541,26 +541,42 @@ TEST_F(DisplayScenes, MenuButtonGoesWhereTheStoredModeCameFrom) {
         DemoUI_v3::instance->Pause();
         DemoUI_v3::instance->carrierMenu();
         EXPECT_EQ(SceneAfterAFewFrames(), c.scene) << "mode " << c.mode;
-        EXPECT_EQ(engine::Time::timeScale(), 0.0f) << "the menu button leaves the pause as it is";
-        EXPECT_TRUE(engine::AudioSource::pause);
-        engine::Time::SetTimeScale(1.0f);
-        engine::AudioSource::pause = false;
+        EXPECT_EQ(engine::Time::timeScale(), 1.0f) << "mode " << c.mode;
+        EXPECT_FALSE(engine::AudioSource::pause) << "mode " << c.mode;
     }
 }
 
+// Pause, the pause panel's menu button, a menu, then the next trip: it runs in time and with sound.
+TEST_F(DisplayScenes, ATripReachedThroughPauseAndTheMenuRunsWithTimeAndSound) {
+    progress::Set(keys::GameMode, 0);
+    DemoUI_v3::instance->Pause();
+    DemoUI_v3::instance->carrierMenu();
+    ASSERT_EQ(SceneAfterAFewFrames(), 2);
+    OpenGameplay();
+    const float before = engine::Time::time();
+    runtime.RunFrames(30, kFrame);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_NEAR(engine::Time::time() - before, 30 * kFrame, 1e-3) << "game time runs";
+    EXPECT_FALSE(engine::AudioSource::pause) << "sound plays";
+}
+
 TEST_F(DisplayScenes, HomeAndRetryLeaveThePauseBehind) {
+    const engine::Ref<DemoUI_v3> paused = DemoUI_v3::instance;
     DemoUI_v3::instance->Pause();
     DemoUI_v3::instance->Retry();
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     EXPECT_FALSE(engine::AudioSource::pause);
     runtime.Frame(kFrame);
     EXPECT_EQ(engine::SceneManagement::GetActiveSceneBuildIndex(), 3);
+    EXPECT_FALSE(paused) << "the scene was reloaded";
     ASSERT_TRUE(DemoUI_v3::instance) << "the reloaded scene brings its own display";
 
     DemoUI_v3::instance->Pause();
     DemoUI_v3::instance->home();
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     EXPECT_FALSE(engine::AudioSource::pause);
+    runtime.Frame(kFrame);
+    EXPECT_EQ(engine::SceneManagement::GetActiveSceneBuildIndex(), 3) << "not switched in the frame it was asked";
     // The file is read on a worker thread: give it real time, frame by frame.
     for (int i = 0; i < 2000 && engine::SceneManagement::GetActiveSceneBuildIndex() != 1; ++i) {
         runtime.Frame(kFrame);

@@ -51,9 +51,6 @@ TEST(SampleSceneCab, TheBoardsChangeTheLimitAndTheLampsAsTheTrainPassesThem) {
     }
     const std::vector<std::pair<std::string, int>> expected{{"50", 1}, {"80", 2}, {"50", 1}, {"20", 0}};
     EXPECT_EQ(shown, expected);
-    EXPECT_TRUE(log.Contains("Speed limit 80: signal green"));
-    EXPECT_TRUE(log.Contains("Speed limit 50: signal yellow"));
-    EXPECT_TRUE(log.Contains("Speed limit 20: signal red"));
 
     // Every pole shows red with the display.
     int poles = 0;
@@ -75,10 +72,17 @@ TEST(SampleSceneCab, TheLeverComesOffAtTheEndOfTheLine) {
     engine::Runtime runtime;
     engine::LogRecorder log;
     ASSERT_TRUE(runtime.sceneManager().LoadSceneFileNow("content/scenes/sample.json").ok());
-    runtime.RunFrames(1800, kFrame);
+    int boardsOf80 = 0;
+    std::string shownLimit;
+    for (int frame = 0; frame < 1800; ++frame) {
+        runtime.Frame(kFrame);
+        const std::string now = DemoUI_v3::instance->SpeedLimit_txt->text;
+        if (now != shownLimit && now == "80") ++boardsOf80;
+        shownLimit = now;
+    }
     EXPECT_EQ(log.Count("end of route reached"), 1) << "the train does not keep pushing against the end";
     EXPECT_EQ(DemoUI_v3::instance->accelerationSlider->value(), 0.0f);
-    EXPECT_EQ(log.Count("Speed limit 80: signal green"), 2) << "the last board, past the curves";
+    EXPECT_EQ(boardsOf80, 2) << "the last board, past the curves";
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 

@@ -82,11 +82,11 @@ TEST_F(SignalsTest, ABoardRepeatingTheRememberedLimitChangesNothing) {
     EXPECT_TRUE(log.Lines().empty());
 
     signals->ChangeSpeedLimit(80);
-    EXPECT_TRUE(log.Contains("Speed limit 80: signal green"));
+    EXPECT_EQ(display.limit->text, "80");
     display.limit->text = "edited";
     signals->ChangeSpeedLimit(80);
     EXPECT_EQ(display.limit->text, "edited");
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Lines().empty()) << "a change of limit is shown, not logged";
 }
 
 TEST_F(SignalsTest, TheDisplaysOwnResetsNeitherBroadcastNorMoveTheRememberedLimit) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <optional>
 
 #include "engine/core/log.h"
@@ -121,6 +122,8 @@ TEST(LevelUnlock, PassengerDutyWinOpensTheNextLevelOfTheZoneAndPays) {
         {"an odd element is overwritten with 1", 2, Ints{1, 7, 0}, 0, 1, Ints{1, 1, 0}},
         {"a zone above 2 touches no array", 3, std::nullopt, 4, 4, std::nullopt},
         {"a negative zone touches no array", -1, std::nullopt, 4, 4, std::nullopt},
+        {"the largest level has no next one", 0, std::nullopt, std::numeric_limits<int>::max(),
+         std::numeric_limits<int>::max(), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -92,11 +92,14 @@ TEST_F(CouplingOnAStraight, RunningIntoAStandingWagonCouplesItWithOneClankAtTheR
 
 TEST_F(CouplingOnAStraight, NothingCouplesWithCouplingDisabled) {
     Wagon w = StandingWagon("Wagon", 100.0f);
-    w->Disconnect();  // a wagon without a train: only its coupling state changes
+    w->SetRecouplingTimeout(120.0f);  // still disabled when the locomotive gets there
+    w->Disconnect();                  // a wagon without a train: only its coupling state changes
     EXPECT_EQ(w->Coupling(), WagonCoupling::Disabled);
     EXPECT_EQ(w.clankSource->playCount(), 1);
     loco->SetAcceleration(1.0f);
-    EXPECT_FALSE(RunUntil([&] { return w->IsConected(); }, 0.9));
+    // Well into the wagon: its front coupler has long since passed the wagon's back one.
+    ASSERT_TRUE(RunUntil([&] { return w->IsConected() || loco.object->transform()->position().z > 95.0f; }, 60.0));
+    EXPECT_FALSE(w->IsConected());
     EXPECT_EQ(events.coupled, 0);
 }
 

@@ -62,6 +62,21 @@ TEST(SplineFollower, RunsAChainBothWaysCarryingOverProgress) {
     EXPECT_EQ(f->stops, 1);
 }
 
+// A piece that is not static is re-sampled when it moves: the follower runs on it where it now is.
+TEST(SplineFollower, RunsOnAMovingPieceWhereItNowIs) {
+    engine::Runtime runtime;
+    HookFollower* f = MakeFollower({40.0f}, 4.0f, 0.0f);
+    Spline* piece = f->splines[0].Get();
+    piece->SetStaticSpline(false);
+    runtime.Frame(kFrame);
+    runtime.Frame(kFrame);
+    ASSERT_NEAR(f->transform()->position().x, 0.0f, 1e-4f);
+    piece->transform()->SetPosition(glm::vec3(100.0f, 0.0f, 0.0f));
+    runtime.Frame(kFrame);
+    EXPECT_NEAR(f->transform()->position().x, 100.0f, 1e-3f);
+    EXPECT_NEAR(Z(f), 3.0f, 2e-3f) << "still three metres along the piece";
+}
+
 // The three end behaviours on a chain of two 10 m pieces, from z = 4.5 at 4 m/s: frame 16 is the
 // first to push past z = 20.
 TEST(SplineFollower, EndBehaviours) {

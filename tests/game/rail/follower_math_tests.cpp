@@ -196,6 +196,26 @@ TEST(SplineFollower, ChangesOnePiecePerFrame) {
     EXPECT_EQ(follower.track.splineChanges, 3);
 }
 
+// A looping follower whose progress runs past the whole chain in one frame takes it modulo the
+// piece count, whichever way it runs, rather than working the surplus off piece by piece.
+TEST(SplineFollower, LoopingTakesAFrameBeyondTheWholeChainModuloThePieces) {
+    struct Case {
+        float speed;
+        int piece;
+        float progress;
+    };
+    // Two 10 m pieces; from the middle of the first, 0.6 s at 50 m/s is three pieces: forward to
+    // 3.5, i.e. 1.5, then onto the second piece; backward to -2.5, i.e. -0.5, then round.
+    for (const Case& c : {Case{50.0f, 1, 0.5f}, Case{-50.0f, 1, 0.5f}}) {
+        Follower follower({10.0f, 10.0f});
+        follower.Start(c.speed, SplineFollowerBehaviour::Loop);
+        follower.PutAt(0, 0.5f);
+        follower.Step(0.6f);
+        EXPECT_EQ(follower.state._currentSplineIndex, c.piece) << "speed " << c.speed;
+        EXPECT_NEAR(follower.state._splineProgress, c.progress, 1e-5f) << "speed " << c.speed;
+    }
+}
+
 // Pieces of a single step each: every piece change keeps the point index (0) while the segment
 // under it changes.
 TEST(SplineFollower, RunsOverPiecesOfOneStep) {

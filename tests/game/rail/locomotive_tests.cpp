@@ -163,9 +163,52 @@ TEST_F(LocomotiveOnTrack, LoopingRunsTheHookOnEachLap) {
     loco->OnReachedEndOfRoute().AddListener([&calls] { ++calls; });
     loco->followerBehaviour = SplineFollowerBehaviour::Loop;
     loco->SetAcceleration(1.0f);
-    RunSeconds(runtime, 45.0);
-    EXPECT_GE(calls, 1);
+    int laps = 0, lastPiece = 0;
+    for (int frame = 0; frame < 120 * 60; ++frame) {
+        runtime.Frame(kFrame);
+        if (loco->CurrentSplineIndex() < lastPiece) ++laps;
+        lastPiece = loco->CurrentSplineIndex();
+    }
+    ASSERT_GE(laps, 3);
+    EXPECT_EQ(calls, laps) << "once per lap, and only on a lap";
     EXPECT_GT(loco->Speed_MPS(), 60.0f);  // a lap does not stop the train
+}
+
+// A route handed over without its sample arrays, on pieces that hold samples of their own: the
+// locomotive samples the pieces for itself and runs.
+TEST(LocomotiveOnARawRoute, SamplesThePiecesItWasGivenAndRuns) {
+    engine::Runtime runtime;
+    Spline* piece = StraightPiece("Raw", {0, 0, 0}, {0, 0, 300});
+    ASSERT_GT(piece->GetTotalDistance(true), 299.0f);  // fills the piece's own samples
+    ASSERT_FALSE(piece->OrientedPoints().empty());
+    Route raw("Raw");
+    raw.SetSplines({engine::Ref<Spline>(piece)});
+    ASSERT_TRUE(raw.NormalizedRoute().empty());
+    Locomotive loco = MakeLocomotive();
+    runtime.Frame(kFrame);
+    loco->AssignRoute(raw, 0.1f);
+    loco->SetAcceleration(1.0f);
+    const float start = loco.object->transform()->position().z;
+    RunSeconds(runtime, 4.0);
+    EXPECT_GT(loco->Speed_MPS(), 15.0f);
+    EXPECT_NEAR(loco.object->transform()->position().z - start, 2.0f * 20.0f / 3.6f, 0.5f)
+        << "the train moves with its speed";
+}
+
+// A new route whose piece under the train is another length: the time to run it is worked out
+// afresh even when the speed does not change, so the train keeps its speed over the ground.
+TEST_F(LocomotiveOnTrack, AnotherRouteAtSteadySpeedKeepsTheSpeedOverTheGround) {
+    loco->SetMaxSpeed(36.0f);  // 10 m/s
+    loco->SetAcceleration(1.0f);
+    RunSeconds(runtime, 14.0);
+    ASSERT_NEAR(loco->Speed_KPH(), 36.0f, 1e-3f);
+    ASSERT_EQ(loco->CurrentSplineIndex(), 1) << "on the 400 m piece";
+    Spline* far = StraightPiece("Far", {50, 0, 0}, {50, 0, 2000});
+    loco->AssignRoute(PreparedRoute("Far", {far}), 0.5f);
+    runtime.Frame(kFrame);
+    const float z = Z();
+    RunSeconds(runtime, 1.0);
+    EXPECT_NEAR(Z() - z, 10.0f, 0.3f) << "10 m in a second on the 2 km piece";
 }
 
 TEST_F(LocomotiveOnTrack, BackAndForwardTurnsTheThrottleAndTheSpeedRound) {

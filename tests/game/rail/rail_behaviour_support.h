@@ -48,7 +48,6 @@ inline Spline* MakeQuarterCircle(const std::string& name, float radius) {
 class HookFollower final : public SplineFollower {
 public:
     int splineChanges = 0, stops = 0, loops = 0, turns = 0;
-    using SplineFollower::FollowSpline;
 
 protected:
     void SplineChange() override { ++splineChanges; }

@@ -1,3 +1,4 @@
+#include <cmath>
 // The shipped vehicle templates, the sample train profile and the sample scene, loaded and run as
 // the game loads and runs them.
 #include <cstdio>
@@ -52,10 +53,21 @@ TEST(VehicleTemplates, CarryTheirVehicleCouplersAndTags) {
         EXPECT_FALSE(vehicle->InternalLights().empty()) << c.path;
         const auto couplers = copy->GetComponentsInChildren<SplineBasedTrainCarCoupler>();
         ASSERT_EQ(couplers.size(), 2u) << c.path;
+        engine::Transform* frame = copy->transform()->Find("Frame");
+        ASSERT_NE(frame, nullptr) << c.path;
+        auto* frameMesh = frame->gameObject()->GetComponent<engine::MeshRenderer>();
+        ASSERT_NE(frameMesh, nullptr) << c.path;
+        const float frameEnd = frameMesh->size.z * 0.5f;
         for (auto* coupler : couplers) {
             auto* volume = coupler->GetComponent<engine::BoxCollider>();
             ASSERT_NE(volume, nullptr) << c.path;
             EXPECT_TRUE(volume->isTrigger) << c.path;
+            // The coupler block sits on the buffer beam rather than floating in front of it.
+            auto* block = coupler->GetComponent<engine::MeshRenderer>();
+            ASSERT_NE(block, nullptr) << c.path;
+            const float innerFace =
+                std::abs(coupler->transform()->localPosition.z + block->offset.z) - block->size.z * 0.5f;
+            EXPECT_LE(innerFace, frameEnd) << c.path << " " << coupler->gameObject()->name;
         }
         for (const auto& wheel : vehicle->Wheels()) {
             ASSERT_TRUE(wheel) << c.path;

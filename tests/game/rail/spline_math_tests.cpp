@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -280,18 +281,28 @@ TEST(Spline, ChainParameterPicksTheCurve) {
     EXPECT_EQ(rail::GetDirection(Straight(glm::vec3(1.0f), glm::vec3(1.0f)).Shape(), 0.5f), glm::vec3(0.0f));
 }
 
-TEST(Spline, NormalsBlendAlongEachCurve) {
+TEST(Spline, NormalsBlendByTheChainParameter) {
     TestPiece piece = Straight(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 9.0f));
     piece.Append(glm::vec3(0, 0, 12), glm::vec3(0, 0, 15), glm::vec3(0, 0, 18));
     piece.normals = {glm::vec3(0, 1, 0), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0)};
-    // Continuous across the node between the curves, and the node's own normal on it.
-    const glm::vec3 before = rail::GetNormal(piece.Shape(), 0.4999f);
-    const glm::vec3 after = rail::GetNormal(piece.Shape(), 0.5001f);
-    EXPECT_LT(glm::length(before - after), 1e-3f);
-    EXPECT_NEAR(rail::GetNormal(piece.Shape(), 0.5f).x, 1.0f, 1e-5f);
-    const glm::vec3 quarter = rail::GetNormal(piece.Shape(), 0.25f);
-    EXPECT_NEAR(quarter.x, std::sqrt(0.5f), 1e-5f);
-    EXPECT_NEAR(quarter.y, std::sqrt(0.5f), 1e-5f);
+    // Each curve's two node normals, weighted by t over the whole chain: at 0.25 the first curve
+    // is a quarter towards node 1, at 0.75 the second is three quarters towards node 2.
+    struct Case {
+        float t;
+        glm::vec3 unnormalised;
+    };
+    for (const Case& c : {Case{0.0f, {0, 1, 0}}, Case{0.25f, {0.25f, 0.75f, 0}}, Case{0.75f, {0.25f, 0.75f, 0}},
+                          Case{1.0f, {0, 1, 0}}, Case{-2.0f, {0, 1, 0}}, Case{0.5f, {0.5f, 0.5f, 0}}}) {
+        const glm::vec3 normal = rail::GetNormal(piece.Shape(), c.t);
+        const glm::vec3 expected = glm::normalize(c.unnormalised);
+        EXPECT_LT(glm::length(normal - expected), 1e-5f) << "t " << c.t;
+    }
+    // The sampler still blends curve by curve: its point on node 1 carries node 1's normal.
+    const std::vector<OrientedPoint> samples = rail::SampleLocal(piece.Shape(), 1.0f, 10.0f);
+    const auto onNode = std::find_if(samples.begin(), samples.end(),
+                                     [](const OrientedPoint& p) { return std::abs(p.Position().z - 9.0f) < 1e-3f; });
+    ASSERT_NE(onNode, samples.end());
+    EXPECT_NEAR(onNode->Up().x, 1.0f, 1e-4f);
     EXPECT_EQ(piece.Shape().ControlPointNormal(2), glm::vec3(1, 0, 0));  // handle before node 1
     EXPECT_EQ(piece.Shape().ControlPointNormal(1), glm::vec3(0, 1, 0));
 }

@@ -144,7 +144,6 @@ TEST_F(Traffic, TheFirstTrainStartsHalfwayRoundTheSecondOnTheRouteAsItIs) {
 }
 
 TEST_F(Traffic, ATrafficTrainIsAWholeTrainThatKnowsItsManager) {
-    engine::LogRecorder log;
     manager->SpwanCarrierTraffic(0);
     for (GameObject* train : {manager->locomotiveInstance1(), manager->locomotiveInstance2()}) {
         ASSERT_NE(train, nullptr);
@@ -156,8 +155,27 @@ TEST_F(Traffic, ATrafficTrainIsAWholeTrainThatKnowsItsManager) {
         EXPECT_EQ(loco->ConnectedWagons()[0]->parent(), train);
         EXPECT_FLOAT_EQ(loco->customStartPosition, 50.0f);
     }
-    EXPECT_TRUE(log.ContainsSubstring("runs on 'tempRoute'"));
-    EXPECT_TRUE(log.ContainsSubstring("runs on 'Carrier 0'"));
+}
+
+// Only the first six profiles are drawn from, each train with a draw of its own.
+TEST_F(Traffic, TrainsAreDrawnFromTheFirstSixProfilesOneDrawPerTrain) {
+    for (int i = 6; i < 10; ++i) profiles.push_back(MakeProfile("Extra " + std::to_string(i), locomotive, {wagon}));
+    std::vector<engine::Ref<TrainProfile>> sets;
+    for (const auto& profile : profiles) sets.emplace_back(profile.get());
+    manager->SetTrainsets(std::move(sets));
+    std::set<std::string> drawn;
+    int differentPairs = 0;
+    for (int trip = 0; trip < 40; ++trip) {
+        manager->SpwanCustomTraffic(0);
+        const std::string first = manager->locomotiveInstance1()->name, second = manager->locomotiveInstance2()->name;
+        drawn.insert(first);
+        drawn.insert(second);
+        if (first != second) ++differentPairs;
+        runtime.Frame(kFrame);
+    }
+    EXPECT_EQ(drawn,
+              (std::set<std::string>{"Traffic 0", "Traffic 1", "Traffic 2", "Traffic 3", "Traffic 4", "Traffic 5"}));
+    EXPECT_GT(differentPairs, 20) << "the second train draws again rather than copying the first";
 }
 
 TEST_F(Traffic, CarrierTrafficEntersAtTheManagersPositionCustomTrafficInTheMiddle) {
@@ -283,14 +301,18 @@ TEST_F(Traffic, ASecondManagerRemovesItself) {
 }
 
 TEST_F(Traffic, TrafficTrainsRunOnTheirOwnAndLap) {
-    engine::LogRecorder log;
     manager->SpwanCustomTraffic(0);  // two 60 m pieces: a lap is short
     AiSplinebasedLocomotive* loco = LocomotiveOf(manager->locomotiveInstance2());
     const glm::vec3 start = loco->transform()->position();
-    train_test::RunSeconds(runtime, 6.0);
+    int laps = 0, lastPiece = loco->CurrentSplineIndex();
+    for (int frame = 0; frame < 360; ++frame) {
+        runtime.Frame(kFrame);
+        if (loco->CurrentSplineIndex() < lastPiece) ++laps;
+        lastPiece = loco->CurrentSplineIndex();
+    }
     EXPECT_NEAR(loco->Speed_KPH(), 120.0f, 0.01f) << "the template's throttle and top speed";
     EXPECT_NE(loco->transform()->position(), start);
-    EXPECT_TRUE(log.ContainsSubstring("starts a new lap")) << "a looping traffic train reports its laps";
+    EXPECT_GE(laps, 1) << "a looping traffic train runs on past the end of its route";
 }
 
 namespace {
@@ -340,26 +362,33 @@ struct SceneryTrain {
 TEST(SceneryTrain, ChangesItsLookAtStartAndOnEveryLap) {
     engine::Runtime runtime;
     engine::Random::InitState(3);
-    engine::LogRecorder log;
     SceneryTrain train(SplineFollowerBehaviour::Loop);
 
-    int laps = 0, pieceChanges = 0;
+    // Every look is hidden after each frame: the train shows one again exactly in the frames it
+    // changes its look, at the start and on each lap.
+    const auto hideAll = [&train] {
+        for (AiTrainSkinManager* vehicle : train.vehicles)
+            for (const auto& look : vehicle->Skins) look->SetActive(false);
+    };
+    int laps = 0, pieceChanges = 0, lookChanges = 0;
     int lastPiece = 0;
     std::set<int> looksSeen;
     for (int frame = 0; frame < 600; ++frame) {
         runtime.Frame(kFrame);
         const int piece = train.follower->CurrentSplineIndex();
         if (piece != lastPiece) ++pieceChanges;
-        if (piece == 0 && lastPiece == 1) ++laps;
+        const bool lapped = piece == 0 && lastPiece == 1;
+        if (lapped) ++laps;
         lastPiece = piece;
-        ASSERT_EQ(train.Shown(), train.follower->CurrentLook()) << "frame " << frame;
-        looksSeen.insert(train.Shown());
+        if (frame == 0 || lapped) {
+            ASSERT_EQ(train.Shown(), train.follower->CurrentLook()) << "frame " << frame;
+            looksSeen.insert(train.Shown());
+        }
+        if (train.Shown() >= 0) ++lookChanges;
+        hideAll();
     }
     ASSERT_GE(laps, 5);
-    int lookLines = 0;
-    for (int look = 0; look < 3; ++look)
-        lookLines += log.Count("scenery train 'Scenery Train' shows look " + std::to_string(look));
-    EXPECT_EQ(lookLines, 1 + laps);
+    EXPECT_EQ(lookChanges, 1 + laps);
     EXPECT_GT(looksSeen.size(), 1u) << "laps draw new looks";
     // Every piece change, the wrap included, runs the configured end action.
     EXPECT_EQ(train.endReached, pieceChanges);
