@@ -73,3 +73,7 @@ fi
 # Every career level can be won: the autopilot drives each with both of its train profiles.
 env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
   build/app/railduty verify career --report build/verify-career.json
+
+# Every custom journey can be won: each trip after the other under the same train.
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
+  build/app/railduty verify custom

@@ -73,6 +73,16 @@ CLI::App* AddVerifyCommand(CLI::App& app, VerifyOptions& options, int& exitCode,
     career->add_option("--time-limit", options.timeLimit, "Seconds of game time a run may take")
         ->check(CLI::PositiveNumber);
     career->callback([&options, &exitCode, &out, &err] { exitCode = VerifyCareer(options, out, err); });
+    CLI::App* custom = verify->add_subcommand("custom", "Drive every custom journey of the zones' route catalogues");
+    custom->add_option("--zone", options.zone, "Only this zone: southern, central, northern (or 0, 1, 2)")
+        ->check([](const std::string& zone) { return ParseZone(zone) ? std::string() : "not a zone: " + zone; });
+    custom->add_option("--route", options.route, "Only this journey (its position in the zone's catalogue)")
+        ->check(CLI::NonNegativeNumber);
+    custom->add_option("--jobs", options.jobs, "Runs at once (default: one per core)")->check(CLI::NonNegativeNumber);
+    custom->add_option("--dt", options.frameTime, "Frame time in seconds")->check(CLI::PositiveNumber);
+    custom->add_option("--time-limit", options.timeLimit, "Seconds of game time a trip may take")
+        ->check(CLI::PositiveNumber);
+    custom->callback([&options, &exitCode, &out, &err] { exitCode = VerifyCustom(options, out, err); });
     return verify;
 }
 

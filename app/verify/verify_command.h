@@ -10,8 +10,9 @@ class App;
 struct VerifyOptions {
     std::string zone;  // empty: every zone
     std::optional<int> level;
-    std::string report;  // JSON file of every run
-    int jobs = 0;        // runs at once; 0: one per core
+    std::optional<int> route;  // custom: only this journey of the zone's catalogue
+    std::string report;        // JSON file of every run
+    int jobs = 0;              // runs at once; 0: one per core
     double frameTime = 1.0 / 60.0;
     double timeLimit = 900.0;
 };
@@ -23,3 +24,7 @@ CLI::App* AddVerifyCommand(CLI::App& app, VerifyOptions& options, int& exitCode,
 // random source), prints one line per run in level order and the summary. 0 only when every run
 // is won.
 int VerifyCareer(const VerifyOptions& options, std::ostream& out, std::ostream& err);
+
+// `railduty verify custom`: every journey of every zone's route catalogue from its hand-over keys,
+// with the longest train and with each locomotive and coach set in turn; 0 only when all are won.
+int VerifyCustom(const VerifyOptions& options, std::ostream& out, std::ostream& err);

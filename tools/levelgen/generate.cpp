@@ -1,9 +1,11 @@
 #include "tools/levelgen/generate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "tools/levelgen/custom_trips.h"
 #include "tools/levelgen/level_scene.h"
 #include "tools/levelgen/level_source.h"
 #include "tools/levelgen/scenery.h"
@@ -117,6 +119,48 @@ std::vector<Zone> ReadZones(const fs::path& contentDir, Json& otherScenes) {
     return out;
 }
 
+// The asset paths of a custom-mode catalogue folder (data/custom/...), in index order.
+std::vector<std::string> Catalogue(const fs::path& contentDir, const std::string& folder) {
+    std::vector<std::string> assets;
+    if (!fs::exists(contentDir / folder)) return assets;
+    for (const auto& entry : fs::directory_iterator(contentDir / folder))
+        if (entry.path().extension() == ".json") assets.push_back(folder + "/" + entry.path().filename().string());
+    std::sort(assets.begin(), assets.end());
+    return assets;
+}
+
+// The zone's custom journeys: their trips' scenery segments, level roots, routes and traffic.
+void AddCustomTrips(const fs::path& contentDir, const Zone& zone, const std::vector<LevelLayout>& career, Json& scene,
+                    GeneratedFiles& files) {
+    const CustomZone custom = ReadCustomZone(contentDir, zone.name);
+    if (custom.tripCount == 0) return;
+    const std::vector<TripLayout> trips = LayCustomZone(zone, custom, EastmostX(career));
+    std::vector<std::vector<std::string>> segmentAssets;
+    for (int trip = 0; trip < custom.tripCount; ++trip) {
+        const Level& level = TripLevel(custom, trip);
+        // Scenery numbers of their own, so that a trip never shares a career level's dice.
+        const int sceneryIndex = 100 + trip;
+        const std::string careerStem = LevelId(sceneryIndex), careerName = LevelName(level, sceneryIndex);
+        segmentAssets.emplace_back();
+        for (Segment& s : LevelScenery(zone, level, trips[static_cast<size_t>(trip)].layout, sceneryIndex)) {
+            std::string name = s.name;
+            char tripStem[24];
+            std::snprintf(tripStem, sizeof tripStem, "custom_trip_%02d", trip);
+            name.replace(0, careerStem.size(), tripStem);
+            std::string title = s.root["root"].value("name", "");
+            if (title.starts_with(careerName))
+                title.replace(0, careerName.size(),
+                              "Custom trip " + std::to_string(trip) + ": " + level.from + " - " + level.to);
+            s.root["root"]["name"] = title;
+            const std::string path = "templates/segments/" + zone.name + "/" + name + ".json";
+            files[path] = Text(s.root);
+            segmentAssets.back().push_back(path);
+        }
+    }
+    AddCustomMode(scene, custom, trips, segmentAssets, Catalogue(contentDir, "data/custom/locomotives"),
+                  Catalogue(contentDir, "data/custom/coaches"));
+}
+
 }  // namespace
 
 GeneratedFiles Generate(const fs::path& contentDir) {
@@ -152,7 +196,9 @@ GeneratedFiles Generate(const fs::path& contentDir) {
         const std::string display = "templates/cab/zones/" + zone.name + "_driving_display.json";
         files[display] = ZoneDisplay(contentDir, zone);
         const std::string scene = "scenes/" + zone.name + ".json";
-        files[scene] = Text(ZoneScene(zone, layouts, segmentAssets, profileAssets, display));
+        Json sceneJson = ZoneScene(zone, layouts, segmentAssets, profileAssets, display);
+        AddCustomTrips(contentDir, zone, layouts, sceneJson, files);
+        files[scene] = Text(sceneJson);
         table[std::to_string(zone.scene)] = scene;
     }
     files["scenes/index.json"] = Text(Json{{"scenes", table}});

@@ -22,6 +22,8 @@ std::string Metres(double d) {
     return text;
 }
 
+}  // namespace
+
 // A loop of two straights and two half circles, turning left from `start`.
 TrackLine TrafficLoop(Pose start) {
     TrackLine loop(start);
@@ -36,9 +38,10 @@ TrackLine TrafficLoop(Pose start) {
 // of the line. Beside the start station first, then further out, then behind the line's start.
 TrackLine PlaceTraffic(const TrackLine& line, const std::string& where) {
     const std::vector<Vec3> lineSamples = line.Samples(10);
+    const Vec3 o = line.At(0).position;
     std::vector<Pose> candidates;
-    for (int k = 0; k < 8; ++k) candidates.push_back(Pose{{-45.0 - 40.0 * k, 0, -60}, 0});
-    for (int k = 0; k < 6; ++k) candidates.push_back(Pose{{-45.0, 0, -450.0 - 200.0 * k}, 0});
+    for (int k = 0; k < 8; ++k) candidates.push_back(Pose{{o.x - 45.0 - 40.0 * k, 0, o.z - 60}, 0});
+    for (int k = 0; k < 6; ++k) candidates.push_back(Pose{{o.x - 45.0, 0, o.z - 450.0 - 200.0 * k}, 0});
     for (const Pose& start : candidates) {
         TrackLine loop = TrafficLoop(start);
         if (Clearance(loop.Samples(10), lineSamples) >= kTrafficClearance) return loop;
@@ -130,6 +133,8 @@ Json Volume(const std::string& id, const std::string& name, const Pose& centre, 
              {Json{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", V(0, 3, 0)}, {"size", V(8, 6, length)}},
               Json{{"type", sensor}}})}};
 }
+
+namespace {
 
 Json LevelRoot(const Level& level, const LevelLayout& layout, int index, const std::vector<std::string>& segments,
                std::vector<std::string>& routeIds, std::vector<std::string>& trafficIds) {

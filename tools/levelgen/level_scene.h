@@ -39,4 +39,16 @@ Json ZoneScene(const Zone& zone, const std::vector<LevelLayout>& layouts,
 
 double TrainLength(const Profile& profile);
 
+// The pieces of the scene, shared by career levels and custom trips.
+TrackLine TrafficLoop(Pose start);
+// A traffic loop beside the line's start, clear of the line.
+TrackLine PlaceTraffic(const TrackLine& line, const std::string& where);
+Json SplineObject(const std::string& id, const Piece& piece);
+Json Route(const std::string& name, const std::vector<std::string>& pieceIds);
+Json TrackObjects(const std::string& id, const std::string& name, const TrackLine& line, std::vector<std::string>& ids);
+Json BoardObject(const std::string& id, const Pose& at, int limit);
+Json Lamp(const std::string& id, const std::string& name, double y, const std::string& colour, bool lit);
+Json PoleObject(const std::string& id, const Pose& at);
+Json Volume(const std::string& id, const std::string& name, const Pose& centre, double length, const char* sensor);
+
 }  // namespace levelgen

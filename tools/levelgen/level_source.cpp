@@ -108,6 +108,31 @@ std::vector<Leg> ParseTrack(const std::string& text) {
     return legs;
 }
 
+Level ReadLevel(const json& l, const std::string& where) {
+    Level level;
+    level.from = l.at("from").get<std::string>();
+    level.to = l.at("to").get<std::string>();
+    level.track = l.at("track").get<std::string>();
+    try {
+        level.legs = ParseTrack(level.track);
+    } catch (const SourceError& e) {
+        throw SourceError(where + ": " + e.what());
+    }
+    level.boards = Boards(l, where);
+    level.signals = Distances(l, "signals", where);
+    level.bridges = Distances(l, "bridges", where);
+    level.crossings = Distances(l, "crossings", where);
+    level.style = l.value("style", level.style);
+    if (level.style != "open" && level.style != "forest" && level.style != "village" && level.style != "town")
+        throw SourceError(where + ": style must be open, forest, village or town");
+    level.platform = l.value("platform", level.platform);
+    level.approach = l.value("approach", level.approach);
+    // A goal is won by stopping with any part of the train inside: shorter is a lottery.
+    if (level.platform < 40) throw SourceError(where + ": the goal platform must be at least 40 m");
+    if (level.approach < 50) throw SourceError(where + ": the goal approach must be at least 50 m");
+    return level;
+}
+
 Zone ReadZone(const json& source) {
     Zone zone;
     zone.name = source.at("zone").get<std::string>();
@@ -127,28 +152,8 @@ Zone ReadZone(const json& source) {
     std::set<std::string> routes;
     for (const json& l : source.at("levels")) {
         const std::string where = zone.name + " level " + std::to_string(zone.levels.size() + 1);
-        Level level;
-        level.from = l.at("from").get<std::string>();
-        level.to = l.at("to").get<std::string>();
-        level.track = l.at("track").get<std::string>();
-        try {
-            level.legs = ParseTrack(level.track);
-        } catch (const SourceError& e) {
-            throw SourceError(where + ": " + e.what());
-        }
+        Level level = ReadLevel(l, where);
         if (!routes.insert(level.track).second) throw SourceError(where + ": the same route as an earlier level");
-        level.boards = Boards(l, where);
-        level.signals = Distances(l, "signals", where);
-        level.bridges = Distances(l, "bridges", where);
-        level.crossings = Distances(l, "crossings", where);
-        level.style = l.value("style", level.style);
-        if (level.style != "open" && level.style != "forest" && level.style != "village" && level.style != "town")
-            throw SourceError(where + ": style must be open, forest, village or town");
-        level.platform = l.value("platform", level.platform);
-        level.approach = l.value("approach", level.approach);
-        // A goal is won by stopping with any part of the train inside: shorter is a lottery.
-        if (level.platform < 40) throw SourceError(where + ": the goal platform must be at least 40 m");
-        if (level.approach < 50) throw SourceError(where + ": the goal approach must be at least 50 m");
         zone.levels.push_back(std::move(level));
     }
     if (static_cast<int>(zone.levels.size()) != zone.levelCount)

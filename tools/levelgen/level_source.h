@@ -65,6 +65,9 @@ struct Zone {
 // "s400^1.5" (straight, grade), "r600:30" (right curve: radius, angle), "l300:45^-1".
 std::vector<Leg> ParseTrack(const std::string& text);
 
+// Reads one level (or custom trip) of a source; `where` names it in errors.
+Level ReadLevel(const nlohmann::json& source, const std::string& where);
+
 // Reads one zone source and checks what can be checked without laying the track.
 Zone ReadZone(const nlohmann::json& source);
 

@@ -1,0 +1,272 @@
+#include "app/verify/custom_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/game_services.h"
+#include "app/verify/autopilot.h"
+#include "app/verify/career_plan.h"
+#include "engine/content/json_file.h"
+#include "engine/content/scene_manager.h"
+#include "engine/content/type_registry.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/physics/colliders.h"
+#include "engine/runtime/runtime.h"
+#include "game/cab/DemoUI_v3.h"
+#include "game/cab/SpeedLimitSensor.h"
+#include "game/modes/CustomMode.h"
+#include "game/progress/progress.h"
+#include "game/rail/ILocomotive.h"
+#include "game/rail/SplineFollower.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kLoadingTimeLimit = 60.0;  // wall-clock seconds for the scene and its scenery
+constexpr double kSettleTime = 1.0;
+constexpr int kGoalLimit = 20;
+constexpr float kStandingKph = 5.0f;
+// The longest train: the longest locomotive (Goliath) in front of the longest coach set.
+constexpr int kLongLocomotive = 6;
+constexpr int kLongCoaches = 9;
+constexpr int kLocomotives = 9;
+constexpr int kCoachSets = 12;
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "railduty-verify-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::vector<engine::Component*> ActiveComponents(const engine::Scene& scene, const std::string& typeName) {
+    std::vector<engine::Component*> found;
+    auto walk = [&](auto& self, engine::GameObject* object) -> void {
+        if (!object->activeInHierarchy()) return;
+        if (engine::Component* c = engine::GetComponentByTypeName(*object, typeName); c && c->enabled())
+            found.push_back(c);
+        for (const auto& child : object->children()) self(self, child.get());
+    };
+    for (engine::GameObject* root : scene.GetRootGameObjects()) walk(walk, root);
+    return found;
+}
+
+template <class Done>
+bool RunUntil(engine::Runtime& runtime, double frameTime, double limit, Done done) {
+    for (double elapsed = 0.0; elapsed < limit; elapsed += frameTime) {
+        if (done()) return true;
+        runtime.Frame(frameTime);
+    }
+    return done();
+}
+
+template <class Done>
+bool WaitFor(engine::Runtime& runtime, double frameTime, double wallSeconds, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        runtime.Frame(frameTime);
+        if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+std::string Duration(double seconds) {
+    const int whole = static_cast<int>(std::lround(seconds));
+    return whole >= 60 ? fmt::format("{} min {} s", whole / 60, whole % 60) : fmt::format("{} s", whole);
+}
+
+}  // namespace
+
+CustomRunResult PlayCustomJourney(const CustomRunSpec& spec) {
+    CustomRunResult result;
+    result.zone = spec.zone;
+    result.zoneName = spec.zoneName;
+    result.route = spec.route;
+    result.locomotive = spec.locomotive;
+    result.coach = spec.coach;
+    auto fail = [&](std::string reason) {
+        result.won = false;
+        result.reason = std::move(reason);
+        return result;
+    };
+
+    const TemporaryFolder data;
+    if (data.path().empty()) return fail("cannot make a temporary data folder");
+    engine::LogRecorder log;
+    ServiceOptions services;
+    services.dataDir = data.path();
+    services.contentDir = spec.contentDir;
+    const ServicesSession session(services);
+    if (!session.ok()) return fail("the services did not start: " + session.error());
+
+    engine::Runtime runtime({.contentRoot = services.contentDir});
+    if (const engine::LoadResult table = runtime.sceneManager().LoadTable(); !table.ok()) return fail(table.error);
+    // What the vehicle picker and the route menu hand over before the zone's scene loads.
+    progress::Set(progress::keys::GameMode, 1);
+    progress::Set(progress::keys::Zone, spec.zone);
+    progress::Set(progress::keys::CustomLocomotive, spec.locomotive);
+    progress::Set(progress::keys::CustomCoach, spec.coach);
+    progress::Set(progress::keys::CustomIndex, spec.route);
+    progress::Save(progress::keys::RouteSequence, spec.sequence);
+    const int cashBefore = progress::Get(progress::keys::Cash);
+
+    const auto load = engine::SceneManagement::LoadSceneAsync(spec.scene);
+    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return load->isDone(); }))
+        return fail(fmt::format("scene {} did not load within {} s", spec.scene, kLoadingTimeLimit));
+    if (!load->error.empty()) return fail(load->error);
+    auto bound = [] {
+        const DemoUI_v3* display = DemoUI_v3::instance.Get();
+        return display != nullptr && display->Locomotive() != nullptr;
+    };
+    if (!RunUntil(runtime, spec.frameTime, 1.0, bound)) return fail("no train was bound to the driving display");
+    DemoUI_v3& display = *DemoUI_v3::instance.Get();
+    const CustomMode* controller = CustomMode::instance.Get();
+    if (controller == nullptr) return fail("no custom-mode controller is active in the scene");
+    CabControls cab(display);
+    const ILocomotive* locomotive = display.Locomotive();
+    auto* follower = locomotive->GetSceneObject()->GetComponent<SplineFollower>();
+    if (follower == nullptr) return fail("the locomotive runs on no route");
+    const double startTime = engine::Time::time();
+
+    for (std::size_t trip = 0; trip < spec.sequence.size(); ++trip) {
+        if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit,
+                     [&] { return !cab.LoadingPanelShown() && !controller->GameWin; }))
+            return fail(fmt::format("trip {} did not begin", trip + 1));
+        if (controller->PlayedLevel() != spec.sequence[trip])
+            return fail(fmt::format("trip {} runs on custom level {}, not {}", trip + 1, controller->PlayedLevel(),
+                                    spec.sequence[trip]));
+        RouteGauge route(follower->OrientedPointsAsTheyStand());
+        if (route.Empty()) return fail(fmt::format("trip {} has no track", trip + 1));
+        engine::Scene& scene = *runtime.activeScene();
+        const float start = route.PositionOf(*follower);
+        std::optional<RouteGauge::Stretch> goal;
+        for (engine::Component* sensor : ActiveComponents(scene, "RoundComplete_sensor"))
+            if (const auto* box = sensor->GetComponent<engine::BoxCollider>())
+                if (const auto stretch = route.Through(*box);
+                    stretch && stretch->to > start + 1.0f && (!goal || stretch->from < goal->from))
+                    goal = stretch;
+        if (!goal) return fail(fmt::format("no goal volume lies ahead on the route of trip {}", trip + 1));
+        std::vector<Autopilot::Board> boards;
+        for (engine::Component* sensor : ActiveComponents(scene, "SpeedLimitSensor")) {
+            const auto* box = sensor->GetComponent<engine::BoxCollider>();
+            const auto* board = dynamic_cast<const SpeedLimitSensor*>(sensor);
+            if (box == nullptr || board == nullptr) continue;
+            if (const auto stretch = route.Through(*box)) boards.push_back({stretch->from, board->SpeedLimit});
+        }
+        boards.push_back({goal->from, kGoalLimit});
+        Autopilot autopilot(cab, route, *goal, boards);
+        float along = start;
+        bool changing = false;
+        const bool ended = RunUntil(runtime, spec.frameTime, spec.timeLimit, [&] {
+            if (cab.WinPanelShown() || cab.FailPanelShown()) return true;
+            if (cab.LoadingPanelShown()) return changing = true;
+            along = route.PositionOf(*follower);
+            autopilot.Drive();
+            return false;
+        });
+        result.metres += along - start;
+        if (!ended) return fail(fmt::format("trip {} not ended within {}", trip + 1, Duration(spec.timeLimit)));
+        if (cab.FailPanelShown()) return fail(fmt::format("the fail panel opened on trip {}", trip + 1));
+        const bool last = trip + 1 == spec.sequence.size();
+        if (changing && last) return fail("a trip change began after the last trip");
+        if (!changing && !last) return fail(fmt::format("the journey was won after trip {}", trip + 1));
+        if (changing && std::abs(locomotive->Speed_KPH()) >= kStandingKph)
+            return fail(fmt::format("the change after trip {} began at {:.0f} km/h", trip + 1,
+                                    std::abs(locomotive->Speed_KPH())));
+        result.trips += 1;
+    }
+    result.seconds = engine::Time::time() - startTime;
+    RunUntil(runtime, spec.frameTime, kSettleTime, [] { return false; });
+    result.errors = log.Errors();
+    if (!cab.WinPanelShown()) return fail("the win panel is not shown after the last trip");
+    if (cab.FailPanelShown()) return fail("the fail panel opened after the win");
+    const int cashGrowth = progress::Get(progress::keys::Cash) - cashBefore;
+    if (cashGrowth != progress::kWinCash) return fail(fmt::format("the cash grew by {}, not by 1000", cashGrowth));
+    if (!result.errors.empty()) return fail("an error line was logged: " + result.errors.front());
+    result.won = true;
+    return result;
+}
+
+std::vector<CustomRunSpec> PlanCustom(const fs::path& contentDir, int onlyZone, int onlyRoute, std::string& error) {
+    std::vector<CustomRunSpec> runs;
+    // Across zones, every locomotive and coach set in turn; locomotive 7 takes coach set 11 whatever
+    // is stored, so the coach set whose turn it was waits for the next run.
+    int journey = 0, coachTurn = 0;
+    for (int zone = 0; zone < 3; ++zone) {
+        const fs::path file = contentDir / "data/routes" / (std::string(kZoneNames[zone]) + "_routes.json");
+        const engine::JsonFile catalogue = engine::ReadJsonFile(file);
+        if (!catalogue.ok() || !catalogue.document.contains("C_Routes")) {
+            error = file.string() + ": no route catalogue";
+            return {};
+        }
+        const auto& routes = catalogue.document["C_Routes"];
+        for (int route = 0; route < static_cast<int>(routes.size()); ++route, ++journey) {
+            if ((onlyZone >= 0 && zone != onlyZone) || (onlyRoute >= 0 && route != onlyRoute)) continue;
+            CustomRunSpec spec;
+            spec.scene = 3 + zone;
+            spec.zone = zone;
+            spec.zoneName = kZoneNames[zone];
+            spec.route = route;
+            spec.sequence = routes[static_cast<std::size_t>(route)].value("RoundSequence", std::vector<int>{});
+            spec.contentDir = contentDir;
+            spec.locomotive = kLongLocomotive;
+            spec.coach = kLongCoaches;
+            runs.push_back(spec);
+            spec.locomotive = journey % kLocomotives;
+            spec.coach = spec.locomotive == 7 ? 11 : coachTurn++ % kCoachSets;
+            runs.push_back(spec);
+        }
+    }
+    return runs;
+}
+
+nlohmann::json CustomRunResult::ToJson() const {
+    return {{"zone", zone},       {"zoneName", zoneName}, {"route", route},   {"locomotive", locomotive},
+            {"coach", coach},     {"won", won},           {"reason", reason}, {"trips", trips},
+            {"seconds", seconds}, {"metres", metres},     {"errors", errors}};
+}
+
+CustomRunResult CustomRunResult::FromJson(const nlohmann::json& json) {
+    CustomRunResult r;
+    r.zone = json.value("zone", 0);
+    r.zoneName = json.value("zoneName", "");
+    r.route = json.value("route", 0);
+    r.locomotive = json.value("locomotive", 0);
+    r.coach = json.value("coach", 0);
+    r.won = json.value("won", false);
+    r.reason = json.value("reason", "");
+    r.trips = json.value("trips", 0);
+    r.seconds = json.value("seconds", 0.0);
+    r.metres = json.value("metres", 0.0);
+    r.errors = json.value("errors", std::vector<std::string>{});
+    return r;
+}
+
+std::string CustomRunResult::Line() const {
+    const std::string run = fmt::format("{} route {}, locomotive {} + coaches {}", zoneName, route, locomotive, coach);
+    if (!won) return run + ": NOT WON: " + reason;
+    return fmt::format("{}: won, {} trips, {:.1f} km, {}", run, trips, metres / 1000.0, Duration(seconds));
+}
