@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/bounded_file.h"
 #include "engine/core/log.h"
 #include "platform/ads/ad_network.h"
 #include "platform/assets/asset_loader.h"
@@ -21,12 +22,18 @@ std::filesystem::path FindContentDir() {
 }
 
 std::string StartServices(const ServiceOptions& options) {
-    const platform::StoreResult store =
-        options.dataDir ? platform::Stores::Open(*options.dataDir) : platform::Stores::OpenDefault();
-    if (!store.ok) return store.message;
+    // A store that cannot be opened says so once and leaves an in-memory store in use: play goes
+    // on without saving rather than stopping.
+    if (options.dataDir)
+        platform::Stores::Open(*options.dataDir);
+    else
+        platform::Stores::OpenDefault();
     platform::SettingsResult settings = platform::LoadDefaultSettings(options.contentDir);
     if (!settings.ok()) return settings.message;
     platform::Settings::Install(*settings.settings);
+    engine::ContentLimits limits = engine::GetContentLimits();
+    limits.maxFileBytes = static_cast<std::uintmax_t>(settings.settings->limits.contentFileBytes);
+    engine::SetContentLimits(limits);
 
     const auto& network = settings.settings->adNetwork;
     platform::ads::NetworkConfig ads;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/progress_values.h"
 #include "game/progress/progress_keys.h"
 #include "platform/stores/progress_store.h"
 #include "platform/stores/stores.h"
@@ -30,39 +31,9 @@ std::string KnownKeys() {
     return list;
 }
 
-std::string FormatArray(const std::vector<int>& values) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) text += (i ? ", " : "") + std::to_string(values[i]);
-    return text + "]";
-}
-
-std::optional<int> ParseInt(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    int value = 0;
-    const char* end = text.data() + text.size();
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
-
-// "1,0,0", "[1, 0, 0]" and "[]" are all arrays.
-std::optional<std::vector<int>> ParseArray(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
-    std::vector<int> values;
-    if (text.find_first_not_of(' ') == std::string_view::npos) return values;
-    for (;;) {
-        const std::size_t comma = text.find(',');
-        const std::optional<int> value = ParseInt(text.substr(0, comma));
-        if (!value) return std::nullopt;
-        values.push_back(*value);
-        if (comma == std::string_view::npos) return values;
-        text.remove_prefix(comma + 1);
-    }
-}
+using progress_values::FormatArray;
+using progress_values::ParseArray;
+using progress_values::ParseInt;
 
 class Command {
 public:
@@ -75,7 +46,7 @@ public:
         std::unique_ptr<ProgressStore> store;
         // Looking must not create anything: with no file yet, every key shows its default.
         if (fs::exists(*dir / ProgressStore::kFileName, ec)) {
-            store = OpenStore(*dir);
+            store = OpenToRead(*dir);
             if (!store) return 1;
             out_ << "Progress store: " << store->file().string() << "\n";
         } else {
@@ -108,7 +79,7 @@ public:
         std::error_code ec;
         std::unique_ptr<ProgressStore> store;
         if (fs::exists(*dir / ProgressStore::kFileName, ec)) {
-            store = OpenStore(*dir);
+            store = OpenToRead(*dir);
             if (!store) return 1;
         }
         if (pref) {
@@ -192,6 +163,14 @@ private:
 
     std::unique_ptr<ProgressStore> OpenStore(const fs::path& dir) {
         ProgressStore::Opened opened = ProgressStore::Open(dir);
+        if (!opened.store) Error(opened.message);
+        return std::move(opened.store);
+    }
+
+    // Looking takes no lock and writes nothing: it works on a read-only folder and while the game
+    // runs.
+    std::unique_ptr<ProgressStore> OpenToRead(const fs::path& dir) {
+        ProgressStore::Opened opened = ProgressStore::OpenForReading(dir);
         if (!opened.store) Error(opened.message);
         return std::move(opened.store);
     }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include "app/cli_checks.h"
 #include "app/scene_choice.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/log.h"
@@ -13,9 +14,10 @@ void AddRunOptions(CLI::App& command, RunOptions& options) {
     command.add_option("scene", options.scene, "Scene: a number of the scene table, or a scene file (JSON)")
         ->required()
         ->check(CheckSceneChoice);
-    command.add_option("--frames", options.frames, "Frames to run")->check(CLI::NonNegativeNumber);
-    command.add_option("--dt", options.frameTime, "Frame time in seconds")->check(CLI::PositiveNumber);
-    command.add_option("--seed", options.seed, "Seed of the random source");
+    command.add_option("--frames", options.frames, "Frames to run")->check(cli_checks::FrameCount);
+    command.add_option("--dt", options.frameTime, "Frame time in seconds (above 0, at most 1)")
+        ->check(cli_checks::FrameTime);
+    command.add_option("--seed", options.seed, "Seed of the random source")->check(cli_checks::Seed);
     command.add_option("--data-dir", options.services.dataDir, "Directory of the stored progress");
 }
 

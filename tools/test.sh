@@ -3,7 +3,8 @@
 # as errors twice (g++ into build/; clang with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/, tests only), then runs the suite in both builds at the same time, as two checkouts
 # on one machine would. Both runs see HOME as an empty folder and no XDG data or settings folder;
-# the folder must still be empty afterwards: no test may reach a player's files.
+# the folder must still be empty afterwards: no test may reach a player's files. Then a short round
+# of each fuzz target (tools/fuzz.sh) and `railduty verify career`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -23,7 +24,7 @@ if ! report=$(clang-format --dry-run --Werror "${sources[@]}" 2>&1); then
   exit 1
 fi
 
-tools/build.sh -DRAILDUTY_WERROR=ON
+tools/build.sh
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DRAILDUTY_SANITIZE=ON \
   -DRAILDUTY_BUILD_BENCH=OFF -DRAILDUTY_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
@@ -69,6 +70,10 @@ if [ -n "$(ls -A "$scratch/home")" ]; then
   status=1
 fi
 [ $status -eq 0 ] || exit $status
+
+# A short fuzzing round per reader of untrusted input (tools/fuzz.sh runs them for longer); on
+# two cores it stays within minutes.
+tools/fuzz.sh "${RAILDUTY_FUZZ_SECONDS:-30}"
 
 # Every career level can be won: the autopilot drives each with both of its train profiles.
 env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include "app/cli_checks.h"
+#include "app/desktop/frame_pacer.h"
 #include "app/desktop/front_end.h"
 #include "app/scene_choice.h"
 #include "engine/content/scene_manager.h"
@@ -38,24 +40,26 @@ void AddDesktopOptions(CLI::App& app, DesktopOptions& options) {
                    "until it exists the southern scene 3 at the stored level")
         ->check(CheckSceneChoice);
     app.add_option("--frames", options.frames, "Frames to run, then exit (0: until the window is closed)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(cli_checks::FrameCount);
     app.add_option("--dt", options.frameTime, "Fixed frame time in seconds (default: real time; 1/60 for --screenshot)")
-        ->check(CLI::PositiveNumber);
+        ->check(cli_checks::FrameTime);
     app.add_option("--screenshot", options.screenshot,
                    "Render offscreen (no display needed) and write the last frame to this PNG");
-    app.add_option("--seed", options.seed, "Seed of the random source");
+    app.add_option("--seed", options.seed, "Seed of the random source")->check(cli_checks::Seed);
     app.add_flag("--silent", options.silent, "Open no sound device");
     app.add_option("--data-dir", options.services.dataDir, "Directory of the stored progress");
 }
 
-bool DisplayAvailable(std::string* reason) {
+bool DisplayAvailable(std::string* reason, bool unseenAllowed) {
     const bool driverChosen = IsSet("SDL_VIDEODRIVER");
     if (!driverChosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
         if (reason) *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
     if (!engine::render::Window::HasDisplay(reason)) return false;
-    if (driverChosen) return true;
+    // A counted run may measure under an unseen driver; play without an end may not, or it
+    // would run for ever with nobody to close it.
+    if (driverChosen && unseenAllowed) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (reason) *reason = SDL_GetError();
         return false;
@@ -88,7 +92,7 @@ int RunDesktop(const DesktopOptions& options) {
         // the same pixels on every machine with the same Mesa. Either can be overridden.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    } else if (std::string reason; !DisplayAvailable(&reason)) {
+    } else if (std::string reason; !DisplayAvailable(&reason, options.frames > 0)) {
         std::cerr << "railduty: no display here (" << reason
                   << "); play headless with `railduty run SCENE_FILE`, or take a picture with "
                      "`railduty --scene FILE --frames N --screenshot OUT.png`\n";
@@ -131,7 +135,7 @@ int RunDesktop(const DesktopOptions& options) {
         const engine::render::Image image =
             CaptureFrames(*frontEnd.object, runtime, frames, options.frameTime.value_or(kScreenshotFrameTime));
         if (const engine::render::Status written = engine::render::WritePng(options.screenshot, image); !written) {
-            engine::Debug::LogError("cannot write " + options.screenshot + ": " + written.message);
+            engine::Debug::LogError(written.message);
             return 1;
         }
         engine::Debug::Log(
@@ -145,9 +149,13 @@ int RunDesktop(const DesktopOptions& options) {
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     double frameTime = options.frameTime.value_or(kScreenshotFrameTime);
+    SDL_DisplayMode mode{};
+    const int displayRate = SDL_GetWindowDisplayMode(game.window().sdlWindow(), &mode) == 0 ? mode.refresh_rate : 0;
+    FramePacer pacer(displayRate);
     for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
         if (!game.Frame(runtime, frameTime, true)) break;
         game.Present();
+        if (options.frames == 0) pacer.EndFrame();
         const Clock::time_point now = Clock::now();
         if (!options.frameTime)
             frameTime = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kLongestFrame);

@@ -39,8 +39,8 @@ int RunDesktop(const DesktopOptions& options);
 
 // Whether a window can be seen here; the reason when not. SDL falls back to its offscreen driver
 // when nothing else starts, and a window there would run invisibly: that counts as no display,
-// unless SDL_VIDEODRIVER asked for it.
-bool DisplayAvailable(std::string* reason);
+// unless SDL_VIDEODRIVER asked for it and the run is counted (`unseenAllowed`), so that it ends.
+bool DisplayAvailable(std::string* reason, bool unseenAllowed);
 
 // The scene to play: `scene` (a number of the scene table or a file) when given; else the start
 // scene (app/scene_choice.h). Loads the scene table whenever there is one, so that scenes can move

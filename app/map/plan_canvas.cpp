@@ -7,6 +7,8 @@
 #include <stb_image_write.h>
 #include <glm/geometric.hpp>
 
+#include "engine/core/file_write.h"
+
 PlanCanvas::PlanCanvas(glm::vec2 low, glm::vec2 high, int longestSide, Colour background) : low_(low) {
     const glm::vec2 extent = glm::max(high - low, glm::vec2(1.0f));
     scale_ = static_cast<float>(std::max(longestSide, 16)) / std::max(extent.x, extent.y);
@@ -115,5 +117,10 @@ void PlanCanvas::TextAt(glm::vec2 world, const std::string& text, int pixelScale
 }
 
 bool PlanCanvas::WritePng(const std::string& file) const {
-    return stbi_write_png(file.c_str(), width_, height_, 4, rgba_.data(), width_ * 4) != 0;
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, width_, height_, 4, rgba_.data(), width_ * 4) == 0) return false;
+    return engine::WriteWholeFile(file, png).empty();
 }

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include "app/cli_checks.h"
 #include "app/game_services.h"
 #include "app/verify/career_plan.h"
 #include "app/verify/career_run.h"
@@ -69,9 +70,9 @@ CLI::App* AddVerifyCommand(CLI::App& app, VerifyOptions& options, int& exitCode,
         ->check(CLI::NonNegativeNumber);
     career->add_option("--report", options.report, "Write every run's figures to this JSON file");
     career->add_option("--jobs", options.jobs, "Runs at once (default: one per core)")->check(CLI::NonNegativeNumber);
-    career->add_option("--dt", options.frameTime, "Frame time in seconds")->check(CLI::PositiveNumber);
+    career->add_option("--dt", options.frameTime, "Frame time in seconds")->check(cli_checks::FrameTime);
     career->add_option("--time-limit", options.timeLimit, "Seconds of game time a run may take")
-        ->check(CLI::PositiveNumber);
+        ->check(cli_checks::Seconds);
     career->callback([&options, &exitCode, &out, &err] { exitCode = VerifyCareer(options, out, err); });
     CLI::App* custom = verify->add_subcommand("custom", "Drive every custom journey of the zones' route catalogues");
     custom->add_option("--zone", options.zone, "Only this zone: southern, central, northern (or 0, 1, 2)")

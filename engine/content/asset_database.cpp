@@ -26,7 +26,7 @@ std::string NormaliseKey(std::string path) {
 std::string ReadDocument(const std::filesystem::path& file, const std::string& shownName, json& out) {
     JsonFile read = ReadJsonFile(file);
     if (read.missing) return "missing asset \"" + shownName + "\" (looked for " + file.string() + ")";
-    if (!read.parseError.empty()) return "malformed JSON in " + file.string() + ": " + read.parseError;
+    if (!read.ok()) return file.string() + ": " + read.problem;
     out = std::move(read.document);
     return {};
 }
@@ -38,6 +38,19 @@ AssetDatabase::~AssetDatabase() = default;
 
 std::filesystem::path AssetDatabase::Resolve(const std::string& assetPath) const {
     return root_ / NormaliseKey(assetPath);
+}
+
+std::string AssetDatabase::PathProblem(const std::string& assetPath) const {
+    namespace fs = std::filesystem;
+    const fs::path path(assetPath);
+    const auto inside = [](const fs::path& relative) { return relative.empty() || *relative.begin() != ".."; };
+    if (!path.is_absolute() && !path.has_root_name()) {
+        if (inside(path.lexically_normal())) return {};
+        const fs::path resolved = fs::absolute(root_ / path).lexically_normal();
+        for (const fs::path& folder : moreFolders_)
+            if (inside(resolved.lexically_relative(fs::absolute(folder).lexically_normal()))) return {};
+    }
+    return "the asset path \"" + assetPath + "\" leaves the content folder";
 }
 
 bool AssetDatabase::IsLoaded(const std::string& assetPath) const {

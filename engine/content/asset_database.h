@@ -33,6 +33,11 @@ public:
     void SetContentRoot(std::filesystem::path root) { root_ = std::move(root); }
     const std::filesystem::path& contentRoot() const { return root_; }
     std::filesystem::path Resolve(const std::string& assetPath) const;
+    // Why `assetPath` may not be read: an absolute path, or one whose ".." climbs out of the
+    // content root into no other content folder. Empty when it stays inside.
+    std::string PathProblem(const std::string& assetPath) const;
+    // A folder that a "../" path from the content root may also reach (tests' fixtures).
+    void AddContentFolder(const std::filesystem::path& folder) { moreFolders_.push_back(folder); }
 
     // The template root or data asset stored at `assetPath`; nullptr with errors in `context`.
     Object* Load(const std::string& assetPath, LoadContext& context);
@@ -56,6 +61,7 @@ private:
     Object* Build(const std::string& key, const nlohmann::json& document, LoadContext& context);
 
     std::filesystem::path root_;
+    std::vector<std::filesystem::path> moreFolders_;
     std::map<std::string, std::unique_ptr<GameObject>> templates_;
     std::map<std::string, std::unique_ptr<DataAsset>> data_;
     std::set<std::string> loading_;  // to report a cycle instead of recursing forever

@@ -48,6 +48,11 @@ Object* ResolveReference(const json& value, LoadContext& context, bool& isAsset)
             context.Error("assets cannot be referenced here");
             return nullptr;
         }
+        // A path written in content stays in the content folders; code may load from anywhere.
+        if (std::string outside = context.assets()->PathProblem(value["asset"].get<std::string>()); !outside.empty()) {
+            context.Error(outside);
+            return nullptr;
+        }
         return context.assets()->Load(value["asset"].get<std::string>(), context);
     }
     if (!value.is_object() || !value.contains("ref") || !value["ref"].is_string()) {

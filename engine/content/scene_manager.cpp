@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/asset_database.h"
 #include "engine/content/content_loader.h"
 #include "engine/content/json_file.h"
 #include "engine/content/load_context.h"
@@ -24,8 +25,7 @@ namespace {
 // Read and parse a file; the error text is empty on success. Safe on any thread.
 std::string ReadJson(const std::filesystem::path& file, json& out) {
     JsonFile read = ReadJsonFile(file);
-    if (read.missing) return file.string() + ": cannot open the file";
-    if (!read.parseError.empty()) return file.string() + ": malformed JSON: " + read.parseError;
+    if (!read.ok()) return file.string() + ": " + read.problem;
     out = std::move(read.document);
     return {};
 }
@@ -81,6 +81,8 @@ LoadResult SceneManager::LoadTable(const std::string& indexAssetPath) {
         } catch (...) {}
         if (index < 0 || std::to_string(index) != key || !value.is_string())
             return LoadResult::Fail(file.string() + ": scenes: \"" + key + "\" must map a build number to a file");
+        if (std::string outside = assets_.PathProblem(value.get<std::string>()); !outside.empty())
+            return LoadResult::Fail(file.string() + ": scenes: \"" + key + "\": " + outside);
         table[index] = value.get<std::string>();
     }
     table_ = std::move(table);

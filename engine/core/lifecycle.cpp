@@ -298,10 +298,12 @@ void Lifecycle::ReleaseTree(GameObject* object) {
 std::unique_ptr<GameObject> Lifecycle::Unlink(GameObject* object) {
     auto& siblings =
         object->parent_ ? object->parent_->children_ : (object->scene_ ? object->scene_->roots_ : graveyard_);
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == object; });
-    if (it == siblings.end()) return nullptr;
+    // Searched from the back: closing a scene destroys its roots last first, so each is found
+    // at once and erased without moving the rest (a front search made closing quadratic).
+    auto it = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& p) { return p.get() == object; });
+    if (it == siblings.rend()) return nullptr;
     std::unique_ptr<GameObject> owned = std::move(*it);
-    siblings.erase(it);
+    siblings.erase(std::next(it).base());
     object->parent_ = nullptr;
     return owned;
 }

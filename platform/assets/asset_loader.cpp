@@ -49,8 +49,8 @@ Parsed ReadAndParse(const std::filesystem::path& file) {
     Parsed parsed;
     if (read.missing)
         parsed.error = "cannot read " + file.string();
-    else if (!read.parseError.empty())
-        parsed.error = file.string() + ": malformed JSON: " + read.parseError;
+    else if (!read.ok())
+        parsed.error = file.string() + ": " + read.problem;
     else
         parsed.document = std::move(read.document);
     return parsed;
@@ -70,8 +70,9 @@ std::shared_ptr<AssetLoadHandle> Assets::LoadAssetAsync(const std::string& asset
     auto handle = std::make_shared<AssetLoadHandle>();
     handle->path_ = assetPath;
     const std::filesystem::path file = engine::Runtime::Current().assets().Resolve(assetPath);
-    workers().Add(std::thread([handle, file] {
-        auto parsed = std::make_shared<Parsed>(ReadAndParse(file));
+    std::string outside = engine::Runtime::Current().assets().PathProblem(assetPath);
+    workers().Add(std::thread([handle, file, outside] {
+        auto parsed = std::make_shared<Parsed>(outside.empty() ? ReadAndParse(file) : Parsed{{}, outside});
         engine::MainThread::Post([handle, parsed] {
             if (!engine::Runtime::HasCurrent()) return;  // the game is gone: nobody waits
             if (parsed->error.empty()) {

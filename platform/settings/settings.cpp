@@ -1,12 +1,12 @@
 #include "platform/settings/settings.h"
 
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <vector>
 
+#include "engine/core/bounded_file.h"
 #include "engine/core/log.h"
 #include "platform/os/base_dirs.h"
 #include "platform/os/open_url.h"
@@ -17,7 +17,11 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-enum class Kind { AdUnitId, Text, WebAddress, Fraction, Seconds, Viewer };
+enum class Kind { AdUnitId, Text, WebAddress, Fraction, Seconds, Viewer, Bytes };
+
+// A content file limit below this would refuse shipped files; above it, a file is not content.
+constexpr double kMinContentFileBytes = 1 << 20;
+constexpr double kMaxContentFileBytes = 1ull << 32;
 
 struct Key {
     std::string_view section;
@@ -43,6 +47,7 @@ const Key kKeys[] = {
     {"links", "makerStorePage", Kind::WebAddress, [](Settings& s) -> std::string& { return s.links.makerStorePage; }},
     {"links", "gameStorePage", Kind::WebAddress, [](Settings& s) -> std::string& { return s.links.gameStorePage; }},
     {"links", "videoChannel", Kind::WebAddress, [](Settings& s) -> std::string& { return s.links.videoChannel; }},
+    {"limits", "contentFileBytes", Kind::Bytes, nullptr, [](Settings& s) -> double& { return s.limits.contentFileBytes; }},
 };
 // clang-format on
 
@@ -113,6 +118,14 @@ void ApplyValue(const Key& key, const json& value, Settings& settings, const fs:
             key.number(settings) = number;
             return;
         }
+        case Kind::Bytes: {
+            const bool whole = value.is_number_integer() || value.is_number_unsigned();
+            const double number = whole ? value.get<double>() : 0.0;
+            if (!whole || number < kMinContentFileBytes || number > kMaxContentFileBytes)
+                return problems.Add(file, path, "must be a whole number of bytes from 1048576 to 4294967296");
+            key.number(settings) = number;
+            return;
+        }
         case Kind::Viewer: {
             if (!value.is_string()) return problems.Add(file, path, "must be a string");
             const std::optional<AdViewerAction> action = ParseViewerAction(value.get<std::string>());
@@ -125,16 +138,25 @@ void ApplyValue(const Key& key, const json& value, Settings& settings, const fs:
 
 // Reads one file into `settings`. Returns false when the file is absent.
 bool ApplyFile(const fs::path& file, bool requireEveryKey, Settings& settings, Problems& problems) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (requireEveryKey || fs::exists(file, ec)) problems.AddFileProblem(file, "cannot be read");
+    const engine::ContentLimits limits = engine::GetContentLimits();
+    engine::BoundedRead read = engine::ReadRegularFile(file, limits.maxFileBytes);
+    if (read.missing) {
+        if (requireEveryKey) problems.AddFileProblem(file, "cannot be read");
         return false;
+    }
+    if (!read.ok()) {
+        problems.AddFileProblem(file, read.problem);
+        return true;
+    }
+    if (std::string deep = engine::CheckJsonNesting(read.text, limits.maxNesting); !deep.empty()) {
+        problems.AddFileProblem(file, deep);
+        return true;
     }
     json document;
     try {
-        document = json::parse(in);
-    } catch (const json::parse_error& e) {
+        document = json::parse(read.text);
+    } catch (const json::exception& e) {
+        // Out-of-range numbers (1e309) throw too, not only syntax errors.
         problems.AddFileProblem(file, std::string("not valid JSON: ") + e.what());
         return true;
     }

@@ -41,6 +41,12 @@ struct Settings {
         std::string videoChannel;         // the game's video channel
     } links;
 
+    struct Limits {
+        // The largest content file read (scenes, templates, tables, settings); a larger file,
+        // or anything but a regular file, is a load error. Whole bytes.
+        double contentFileBytes = 64.0 * 1024 * 1024;
+    } limits;
+
     // The settings in force: those installed by the app, or else, at first use, those loaded by
     // LoadDefaultSettings() (an error is then logged once and every value is empty).
     static const Settings& Current();

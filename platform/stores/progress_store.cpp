@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -233,6 +234,32 @@ bool Initialise(sqlite3* db, std::string& error) {
     return false;
 }
 
+// Makes a new store under another name and renames it into place once its tables are committed,
+// so that a store of ours is never found empty: an empty progress.db can only be one that was cut
+// to nothing. The rollback journal is used while creating, so the committed file is whole by
+// itself; the store switches to the write-ahead log when it is opened.
+bool CreateInPlace(const fs::path& dir, const fs::path& file, std::string& error) {
+    const fs::path creating = dir / "progress-new.db";
+    std::error_code ignored;
+    fs::remove(creating, ignored);  // left by a process killed while creating
+    fs::remove(fs::path(creating.string() + "-journal"), ignored);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(creating.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        return false;
+    }
+    const bool made = Exec(db, "PRAGMA synchronous=FULL", error) && Initialise(db, error);
+    sqlite3_close_v2(db);
+    if (!made) return false;
+    if (std::rename(creating.c_str(), file.c_str()) != 0) {
+        error = "cannot rename " + creating.string() + ": " + ErrnoText(errno);
+        return false;
+    }
+    SyncDirectory(dir);
+    return true;
+}
+
 std::vector<std::int32_t> DecodeArray(const void* data, int bytes) {
     std::vector<std::int32_t> values(static_cast<std::size_t>(bytes / 4));
     const auto* p = static_cast<const unsigned char*>(data);
@@ -281,6 +308,8 @@ ProgressStore::Opened ProgressStore::Open(const fs::path& requestedDir, Options 
     const fs::path file = dir / kFileName;
     const bool existed = fs::exists(file, ec);
     for (int attempt = 0; attempt < 2; ++attempt) {
+        if (std::string error; !fs::exists(file, ec) && !CreateInPlace(dir, file, error))
+            return {nullptr, "cannot create a store at " + file.string() + ": " + error};
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
@@ -294,7 +323,11 @@ ProgressStore::Opened ProgressStore::Open(const fs::path& requestedDir, Options 
         // until the file has been accepted.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-        const Inspection inspection = Inspect(db);
+        Inspection inspection = Inspect(db);
+        // SQLite takes an empty file for a new database; a store cut to nothing lost its progress
+        // and is kept aside like any other damaged store.
+        if (inspection.verdict == Verdict::Fresh && existed && attempt == 0 && fs::file_size(file, ec) == 0)
+            inspection = {Verdict::Unusable, "the file is empty"};
         std::string error;
         switch (inspection.verdict) {
             case Verdict::Fresh:
@@ -329,6 +362,44 @@ ProgressStore::Opened ProgressStore::Open(const fs::path& requestedDir, Options 
         return {nullptr, "cannot use " + file.string() + ": " + error};
     }
     return {nullptr, "cannot open " + file.string()};
+}
+
+ProgressStore::Opened ProgressStore::OpenForReading(const fs::path& dir) {
+    const fs::path file = dir / kFileName;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return {nullptr, "cannot read " + file.string() + ": not a file"};
+    // Read-write where the folder allows it, so that closing folds the write-ahead log back as the
+    // game does and leaves no -wal or -shm behind; read-only where it does not.
+    std::string problem;
+    for (const int flags : {SQLITE_OPEN_READWRITE, SQLITE_OPEN_READONLY}) {
+        sqlite3* db = nullptr;
+        if (const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
+            problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close_v2(db);
+            continue;
+        }
+        sqlite3_busy_timeout(db, static_cast<int>(Options{}.lockWait.count()));
+        Inspection inspection = Inspect(db);
+        if (inspection.verdict == Verdict::Fresh && fs::file_size(file, ec) == 0)
+            inspection = {Verdict::Unusable, "the file is empty"};
+        switch (inspection.verdict) {
+            case Verdict::Ours:
+            case Verdict::TooNew: {  // a newer store is read as far as its tables are ours
+                std::unique_ptr<ProgressStore> store(new ProgressStore(db, file, -1));
+                if (!store->Prepare(problem)) return {nullptr, "cannot read " + file.string() + ": " + problem};
+                return {std::move(store), {}};
+            }
+            case Verdict::Fresh: problem = "it holds no progress store"; break;
+            case Verdict::Unusable: problem = inspection.reason; break;
+            case Verdict::Error:  // perhaps only a read-only connection works here
+                problem = inspection.reason;
+                sqlite3_close_v2(db);
+                continue;
+        }
+        sqlite3_close_v2(db);
+        break;
+    }
+    return {nullptr, "cannot read " + file.string() + ": " + problem};
 }
 
 std::unique_ptr<ProgressStore> ProgressStore::OpenInMemory() {

@@ -44,6 +44,11 @@ public:
     // `options.lockWait`; the file is then left alone.
     static Opened Open(const std::filesystem::path& dir, Options options = {});
 
+    // Opens `dir`/progress.db only to read it: no lock file, nothing created, renamed or written,
+    // so it works on a read-only folder and beside a running game. A file that is not a usable
+    // store is an error naming it.
+    static Opened OpenForReading(const std::filesystem::path& dir);
+
     // A store that lives only as long as this process: for play when no file can be opened.
     static std::unique_ptr<ProgressStore> OpenInMemory();
 

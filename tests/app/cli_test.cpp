@@ -149,6 +149,24 @@ TEST(RaildutyCommand, WithoutADisplayTheWindowedGameSaysSoInOneLine) {
     EXPECT_NE(run.output.find("railduty run SCENE_FILE"), std::string::npos) << run.output;
 }
 
+// Play under a driver nobody sees would run for ever; a picture onto a full disk is no success.
+TEST(RaildutyCommand, UnseenPlayAndAFailedScreenshotEndInStatusOne) {
+    TempDir dir("cli-unseen");
+    auto env = Headless(dir);
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    const std::string data = (dir.path() / "data").string();
+    const ChildResult unseen = RunRailduty({"--scene", "tests/fixtures/app/cli_scene.json", "--data-dir", data}, env);
+    EXPECT_EQ(unseen.exitCode, 1) << unseen.output;
+    EXPECT_NE(unseen.output.find("no display"), std::string::npos) << unseen.output;
+
+    const ChildResult full = RunRailduty({"--scene", "tests/fixtures/app/cli_scene.json", "--frames", "1",
+                                          "--screenshot", "/dev/full", "--data-dir", data},
+                                         Headless(dir));
+    EXPECT_EQ(full.exitCode, 1) << full.output;
+    EXPECT_NE(full.output.find("cannot write /dev/full"), std::string::npos) << full.output;
+    EXPECT_EQ(full.output.find("wrote"), std::string::npos) << full.output;
+}
+
 TEST(RaildutyCommand, BadSceneContentFailsNamingTheFile) {
     TempDir dir("cli-bad");
     const std::string scene = (dir.path() / "broken.json").string();

@@ -82,12 +82,21 @@ TEST(AudioOutput, TheDiskDriverReceivesTheMixedAudio) {
     in.read(reinterpret_cast<char*>(written.data()), static_cast<std::streamsize>(written.size() * sizeof(float)));
     ASSERT_GE(written.size() * sizeof(float), wanted);
 
+    // SDL opens a device paused, and its thread may hand the driver a buffer of silence before
+    // the device is started: the mix begins after any such leading silence. Frame 0 of the tone
+    // is itself silent, hence the frame before the first sound.
+    std::size_t start = 0;
+    while (start < written.size() && written[start] == 0.0f) ++start;
+    start = start / 2 == 0 ? 0 : (start / 2 - 1) * 2;
+    ASSERT_LT(start + wanted / sizeof(float) / 2, written.size()) << "little but silence was written";
+
     // The same mix made here, frame for frame: the device got the mixer's output untouched.
     Mixer reference;
     reference.Publish(std::span(&voice, 1), false);
-    std::vector<float> expected(written.size());
+    std::vector<float> expected(written.size() - start);
     reference.Mix(expected.data(), expected.size() / 2);
-    for (std::size_t i = 0; i < written.size(); ++i) ASSERT_NEAR(written[i], expected[i], 1e-6f) << "sample " << i;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_NEAR(written[start + i], expected[i], 1e-6f) << "sample " << start + i;
     EXPECT_GT(*std::max_element(written.begin(), written.end()), 0.45f);
 }
 

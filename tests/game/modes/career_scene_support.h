@@ -83,6 +83,7 @@ public:
         }
         runtime.reset();  // one runtime at a time: a second play ends the first
         runtime = std::make_unique<engine::Runtime>();
+        runtime->assets().AddContentFolder("tests/fixtures");  // the fixtures reach their profiles with "../"
         const engine::LoadResult loaded = runtime->sceneManager().LoadSceneFileNow(file);
         ASSERT_TRUE(loaded.ok()) << loaded.error;
         runtime->Frame(kFrame);

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/scene_manager.h"
+#include "engine/core/bounded_file.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -34,6 +35,9 @@ constexpr double kFrame = 1.0 / 60.0;
 class SegmentPipes {
 public:
     explicit SegmentPipes(int count) : root(folder_.path()) {
+        engine::ContentLimits limits = engine::GetContentLimits();
+        limits.readsPipes = true;  // content is refused unless it is a regular file, but for tests
+        engine::SetContentLimits(limits);
         for (int i = 1; i <= count; ++i) {
             if (::mkfifo(Path(i).c_str(), 0600) != 0) std::abort();
             fed_.push_back(false);
@@ -43,6 +47,9 @@ public:
         for (std::size_t i = 0; i < fed_.size(); ++i)
             if (!fed_[i]) Write(static_cast<int>(i) + 1, "", std::chrono::seconds(2));
         platform::Assets::JoinWorkers();
+        engine::ContentLimits limits = engine::GetContentLimits();
+        limits.readsPipes = false;
+        engine::SetContentLimits(limits);
     }
 
     static std::string Name(int i) { return "seg" + std::to_string(i) + ".json"; }

@@ -122,6 +122,8 @@ TEST(ProgressStore, UnusableFileIsKeptAsideAndPlayStartsAfresh) {
     };
     const Case cases[] = {
         {"text, not a database", [](const std::filesystem::path& f) { WriteBytes(f, std::string(5000, 'x')); }},
+        // SQLite would take it for a new database; progress that was there is gone.
+        {"a store cut to nothing", [](const std::filesystem::path& f) { WriteBytes(f, ""); }},
         {"another program's database",
          [](const std::filesystem::path& f) {
              RawExec(f, "CREATE TABLE notes(text); INSERT INTO notes VALUES('hi');");
@@ -207,16 +209,6 @@ TEST(ProgressStore, ForeignWriteAheadLogGoesAsideWithItsDatabase) {
     EXPECT_EQ(ReadBytes(dir / (aside[0] + "-wal")), log);
     // The kept pair still opens as the other program left it.
     EXPECT_EQ(RawScalar(dir / aside[0], "SELECT text FROM notes"), "kept");
-}
-
-TEST(ProgressStore, EmptyFileIsANewStoreNotADamagedOne) {
-    TempDir dir;
-    WriteBytes(dir / "progress.db", "");
-    engine::LogRecorder log;
-    auto store = OpenOrFail(dir.path());
-    EXPECT_TRUE(store->SetInt("gems", 3));
-    EXPECT_TRUE(dir.EntriesStartingWith("progress.db.").empty());
-    EXPECT_TRUE(log.Errors().empty());
 }
 
 TEST(ProgressStore, FileOfANewerFormatIsLeftAlone) {
