@@ -79,6 +79,7 @@ public:
         }
         runtime.reset();
         runtime = std::make_unique<engine::Runtime>();
+        runtime->assets().AddContentFolder("tests/fixtures");  // the fixtures reach their templates with "../"
         const engine::LoadResult loaded = runtime->sceneManager().LoadSceneFileNow(file);
         ASSERT_TRUE(loaded.ok()) << loaded.error;
         runtime->Frame(kFrame);
