@@ -94,29 +94,33 @@ TEST_F(MenusTest, LinksOpenTheirSettings) {
 }
 
 TEST_F(MenusTest, MenuMovesStoreTheirKeysAndLoadTheirScene) {
+    // Stored before each press: zone 2, level 4, freight mode. Only the quick ride changes the
+    // level and the mode (level 17 of the southern scene in passenger duty), and it leaves the zone.
     struct Case {
         const char* name;
         void (buttonMan::*press)();
         int scene;
         int zone;
+        int level;
+        int mode;
     };
-    const Case cases[] = {{"PLAY", &buttonMan::PLAY, 1, 2}, {"MainHome", &buttonMan::MainHome, 0, 2},
-                          {"SR", &buttonMan::SR, 2, 0},     {"CR", &buttonMan::CR, 2, 1},
-                          {"NR", &buttonMan::NR, 2, 2},     {"QuickRide", &buttonMan::QuickRide, 3, 2}};
+    const Case cases[] = {{"PLAY", &buttonMan::PLAY, 1, 2, 4, 1}, {"MainHome", &buttonMan::MainHome, 0, 2, 4, 1},
+                          {"SR", &buttonMan::SR, 2, 0, 4, 1},     {"CR", &buttonMan::CR, 2, 1, 4, 1},
+                          {"NR", &buttonMan::NR, 2, 2, 4, 1},     {"QuickRide", &buttonMan::QuickRide, 3, 2, 17, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MenuWorld world;
         progress::Set(keys::Zone, 2);
+        progress::Set(keys::Level, 4);
         progress::Set(keys::GameMode, 1);
         auto* buttons = world.Object("Menu")->AddComponent<buttonMan>();
         world.Frames(1);
         (buttons->*c.press)();
         ASSERT_TRUE(world.FramesUntil([&] { return world.ActiveScene() == c.scene; }));
         EXPECT_EQ(progress::Get(keys::Zone), c.zone);
+        EXPECT_EQ(progress::Get(keys::Level), c.level);
+        EXPECT_EQ(progress::Get(keys::GameMode), c.mode);
     }
-    // The quick ride: level 17 of the southern scene in passenger duty, the zone left as it was.
-    EXPECT_EQ(progress::Get(keys::Level), 17);
-    EXPECT_EQ(progress::Get(keys::GameMode), 0);
 }
 
 // --- level selection ---
@@ -327,10 +331,10 @@ TEST_F(MenusTest, RouteMenuStoresTheFirstMatchingJourneyAndOpensTheZoneScene) {
 TEST_F(MenusTest, RouteMenuOpensOnlyAfterTheRewardOfAShownAd) {
     for (const auto viewer :
          {platform::ads::ViewerAction::WatchToEnd, platform::ads::ViewerAction::CloseBeforeReward}) {
-        platform::ads::NetworkConfig config;
+        CustomWorld custom;
+        platform::ads::NetworkConfig config = platform::ads::AdNetwork::Config();  // keeps the world's short ads
         config.viewer = viewer;
         config.viewerCloseAfterSeconds = 0.1f;
-        CustomWorld custom;
         platform::ads::AdNetwork::Configure(config);
         custom.ads->LoadRewardAd();
         ASSERT_TRUE(custom.world.FramesUntil([&] { return custom.ads->rewardedAd() != nullptr; }));
@@ -338,9 +342,14 @@ TEST_F(MenusTest, RouteMenuOpensOnlyAfterTheRewardOfAShownAd) {
         custom.menu->SetToIndex(2);
         custom.menu->PlayCustomMode();
         EXPECT_FALSE(custom.loading->activeSelf()) << "the ad plays first";
-        custom.world.Seconds(1.0);
+        custom.world.Seconds(1.0);  // the ad runs 0.5 s; closing early ends it at 0.1 s
         const bool rewarded = viewer == platform::ads::ViewerAction::WatchToEnd;
-        EXPECT_EQ(custom.world.ActiveScene() == 3, rewarded);
+        EXPECT_EQ(custom.loading->activeSelf(), rewarded);
+        // The scene loads off the frame loop: wait for it in real time rather than in frames.
+        if (rewarded)
+            EXPECT_TRUE(custom.world.FramesUntil([&] { return custom.world.ActiveScene() == 3; }));
+        else
+            EXPECT_NE(custom.world.ActiveScene(), 3);
     }
 }
 

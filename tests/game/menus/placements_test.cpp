@@ -205,7 +205,7 @@ TEST_F(PlacementsTest, StartUpInterstitialLoadsAtStartAndLogsEachStep) {
     world.Frames(1);
     ASSERT_TRUE(world.FramesUntil([&] { return start->interstitialAd() != nullptr; }));
     start->ShowAd();
-    EXPECT_TRUE(AdNetwork::Screen());
+    EXPECT_TRUE(world.FramesUntil([] { return AdNetwork::Screen().has_value(); })) << "opens on a later frame";
     start->DestroyAd();
     start->DestroyAd();  // nothing held: silent
     std::vector<std::string> lines;
