@@ -341,15 +341,17 @@ TEST_F(MenusTest, RouteMenuOpensOnlyAfterTheRewardOfAShownAd) {
         custom.menu->SetFromIndex(1);
         custom.menu->SetToIndex(2);
         custom.menu->PlayCustomMode();
-        EXPECT_FALSE(custom.loading->activeSelf()) << "the ad plays first";
+        const engine::Ref<engine::GameObject> loading(custom.loading);  // gone once a scene replaces it
+        EXPECT_FALSE(loading->activeSelf()) << "the ad plays first";
         custom.world.Seconds(1.0);  // the ad runs 0.5 s; closing early ends it at 0.1 s
         const bool rewarded = viewer == platform::ads::ViewerAction::WatchToEnd;
-        EXPECT_EQ(custom.loading->activeSelf(), rewarded);
         // The scene loads off the frame loop: wait for it in real time rather than in frames.
-        if (rewarded)
+        if (rewarded) {
             EXPECT_TRUE(custom.world.FramesUntil([&] { return custom.world.ActiveScene() == 3; }));
-        else
+        } else {
+            EXPECT_TRUE(loading && !loading->activeSelf());
             EXPECT_NE(custom.world.ActiveScene(), 3);
+        }
     }
 }
 
