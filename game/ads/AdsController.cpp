@@ -8,6 +8,7 @@
 #include "engine/core/single_instance.h"
 #include "engine/runtime/runtime.h"
 #include "game/ads/ad_network_ticker.h"
+#include "game/ads/rewarded_load.h"
 #include "game/ads/rewarded_placement.h"
 #include "platform/os/screen.h"
 #include "platform/settings/settings.h"
@@ -20,25 +21,6 @@ bool AdsController::_isInitialized = false;
 namespace {
 
 const platform::Settings::Ads& AdSettings() { return platform::Settings::Current().ads; }
-
-// The service logs only what an ad earned; it takes no action on the other events (a closed or
-// failed ad waits for the next load), but they stay wired so that every event has its handler.
-void WireEvents(FullScreenAd& ad) {
-    ad.OnPaid += [kind = ad.Kind()](const AdValue& value) {
-        // "Interstitial ad paid 1500 USD.": the value in millionths of the currency.
-        engine::Debug::Log(fmt::format("{} ad paid {} {}.", kind, value.valueMicros, value.currencyCode));
-    };
-    ad.OnImpressionRecorded += [] {};
-    ad.OnClicked += [] {};
-    ad.OnOpened += [] {};
-    ad.OnClosed += [] {};
-    ad.OnFailedToOpen += [](const AdError&) {};
-}
-
-void LogResponse(const FullScreenAd* ad) {
-    if (!ad) return;
-    if (const auto info = ad->GetResponseInfo()) engine::Debug::Log(info->ToString());
-}
 
 // The placement is looked up when custom mode is due, not when the ad was shown: the menu that
 // asked may be gone by the time the reward comes.
@@ -93,7 +75,8 @@ void AdsController::LoadAd() {
                              // the held ad, which must not be left alive unheld.
                              if (self->_interstitialAd) self->_interstitialAd->Destroy();
                              self->_interstitialAd = std::move(ad);
-                             WireEvents(*self->_interstitialAd);
+                             // A closed or failed interstitial waits for the next load.
+                             adservice::WireLoggedEvents(*self->_interstitialAd);
                          });
 }
 
@@ -107,34 +90,18 @@ void AdsController::DestroyAd() {
     _interstitialAd.reset();
 }
 
-void AdsController::LogResponseInfo() { LogResponse(_interstitialAd.get()); }
+void AdsController::LogResponseInfo() { adservice::LogResponse(_interstitialAd.get()); }
 
 // --- rewarded ---
 
 void AdsController::LoadRewardAd() {
     if (_rewardedAd) DestroyRewardAd();
-    engine::Debug::Log("Loading rewarded ad.");
     engine::Ref<AdsController> self(this);
-    RewardedAd::Load(
-        AdSettings().rewardedUnitId, AdRequest{}, [self](std::shared_ptr<RewardedAd> ad, std::optional<AdError> error) {
-            if (!self) {
-                if (ad) ad->Destroy();
-                return;
-            }
-            if (error) {
-                engine::Debug::LogError("Rewarded ad failed to load an ad with error : " + error->ToString());
-                return;
-            }
-            if (!ad) {
-                engine::Debug::LogError("Unexpected error: Rewarded load event fired with null ad and null error.");
-                return;
-            }
-            const auto info = ad->GetResponseInfo();
-            engine::Debug::Log("Rewarded ad loaded with response : " + (info ? info->ToString() : std::string()));
-            if (self->_rewardedAd) self->DestroyRewardAd();
-            self->_rewardedAd = std::move(ad);
-            WireEvents(*self->_rewardedAd);
-        });
+    adservice::LoadRewardedAd(AdSettings().rewardedUnitId, self, [self](std::shared_ptr<RewardedAd> ad) {
+        // A later answer replaces the held ad: the replaced one is destroyed, not dropped.
+        if (self->_rewardedAd) self->DestroyRewardAd();
+        self->_rewardedAd = std::move(ad);
+    });
 }
 
 void AdsController::ShowRewardAd() {
@@ -162,7 +129,7 @@ void AdsController::DestroyRewardAd() {
     _rewardedAd.reset();
 }
 
-void AdsController::LogRewardResponseInfo() { LogResponse(_rewardedAd.get()); }
+void AdsController::LogRewardResponseInfo() { adservice::LogResponse(_rewardedAd.get()); }
 
 // --- inspector ---
 

@@ -44,6 +44,7 @@ const Key kKeys[] = {
     {"adNetwork", "adDurationSeconds", Kind::Seconds, nullptr, [](Settings& s) -> double& { return s.adNetwork.adDurationSeconds; }},
     {"adNetwork", "viewerAction", Kind::Viewer},
     {"links", "connectivityAddress", Kind::WebAddress, [](Settings& s) -> std::string& { return s.links.connectivityAddress; }},
+    {"links", "connectivityTimeoutSeconds", Kind::Seconds, nullptr, [](Settings& s) -> double& { return s.links.connectivityTimeoutSeconds; }},
     {"links", "makerStorePage", Kind::WebAddress, [](Settings& s) -> std::string& { return s.links.makerStorePage; }},
     {"links", "gameStorePage", Kind::WebAddress, [](Settings& s) -> std::string& { return s.links.gameStorePage; }},
     {"links", "videoChannel", Kind::WebAddress, [](Settings& s) -> std::string& { return s.links.videoChannel; }},

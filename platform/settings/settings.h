@@ -36,9 +36,11 @@ struct Settings {
 
     struct Links {
         std::string connectivityAddress;  // fetched by every connectivity check
-        std::string makerStorePage;       // the store's page of the maker's games
-        std::string gameStorePage;        // the store's page of this game
-        std::string videoChannel;         // the game's video channel
+        // A check whose request has not answered by then ends as "no connection".
+        double connectivityTimeoutSeconds = 10.0;
+        std::string makerStorePage;  // the store's page of the maker's games
+        std::string gameStorePage;   // the store's page of this game
+        std::string videoChannel;    // the game's video channel
     } links;
 
     struct Limits {

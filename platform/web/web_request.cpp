@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <list>
 #include <mutex>
@@ -96,6 +97,8 @@ Outcome Transfer(const std::string& url, const WebRequestOptions& options, std::
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckAbort);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &aborting);
     if (options.proxy) curl_easy_setopt(curl, CURLOPT_PROXY, options.proxy->c_str());
+    if (options.timeoutSeconds)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, *options.timeoutSeconds * 1000.0)));
 
     Outcome outcome;
     const CURLcode rc = curl_easy_perform(curl);

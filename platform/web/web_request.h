@@ -11,12 +11,15 @@ struct WebRequestOptions {
     // Unset: libcurl's usual proxy environment variables apply. An empty string: no proxy at all
     // (what loopback tests want).
     std::optional<std::string> proxy;
+    // The whole transfer, connection included; unset: libcurl's own connection defaults only.
+    std::optional<double> timeoutSeconds;
 };
 
 // One GET, carried out by libcurl on a worker thread and completed on the main thread (the
 // completion is posted with engine::MainThread::Post, so it lands in the frame's completion step).
 // A waiting routine can `co_await` the returned pointer. Only http and https are spoken,
-// redirects included. There is no time-out beyond libcurl's own connection defaults.
+// redirects included. Without `timeoutSeconds` there is no time-out beyond libcurl's own
+// connection defaults.
 class WebRequest final : public engine::AsyncOperation {
 public:
     static std::shared_ptr<WebRequest> Get(std::string url, WebRequestOptions options = {});

@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::WebRequest;
 
-const platform::WebRequestOptions kNoProxy{.proxy = ""};
+const platform::WebRequestOptions kNoProxy{.proxy = "", .timeoutSeconds = std::nullopt};
 
 // Runs the frame loop's completion step until the request is done, as the game's frames would.
 bool DrainUntilDone(const std::shared_ptr<WebRequest>& request, std::chrono::seconds bound = 20s) {
@@ -156,6 +156,18 @@ TEST(WebRequest, AbortAllEndsATransferInFlight) {
     auto next = WebRequest::Get(server.Url("/ok"), kNoProxy);
     ASSERT_TRUE(DrainUntilDone(next));
     EXPECT_TRUE(next->error().empty()) << next->error();
+}
+
+TEST(WebRequest, ATimeOutEndsARequestThatNeverAnswersAsAnError) {
+    LoopbackServer server;
+    auto request = WebRequest::Get(server.Url("/slow"), {.proxy = "", .timeoutSeconds = 0.3});
+    ASSERT_TRUE(DrainUntilDone(request, 10s)) << "the server holds the answer for 30 s";
+    EXPECT_FALSE(request->error().empty());
+    EXPECT_EQ(request->responseCode(), 0);
+
+    auto quick = WebRequest::Get(server.Url("/ok"), {.proxy = "", .timeoutSeconds = 5.0});
+    ASSERT_TRUE(DrainUntilDone(quick));
+    EXPECT_TRUE(quick->error().empty()) << quick->error();
 }
 
 }  // namespace
