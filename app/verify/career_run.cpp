@@ -12,6 +12,7 @@
 
 #include "app/game_services.h"
 #include "app/verify/autopilot.h"
+#include "app/verify/run_support.h"
 #include "engine/content/scene_manager.h"
 #include "engine/content/type_registry.h"
 #include "engine/core/game_object.h"
@@ -32,6 +33,12 @@
 
 namespace {
 
+using verify::ActiveComponents;
+using verify::Duration;
+using verify::RunUntil;
+using verify::TemporaryFolder;
+using verify::WaitFor;
+
 namespace fs = std::filesystem;
 
 constexpr int kSeedAttempts = 64;
@@ -41,23 +48,6 @@ constexpr double kSettleTime = 1.0;  // frames run on after the end, to catch la
 constexpr int kGoalLimit = 20;       // the limit the goal volume sets on entering
 
 // A data folder of its own, removed afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "railduty-verify-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 const progress::SaveKey* LevelArrayOf(int zone) {
     switch (zone) {
@@ -68,20 +58,6 @@ const progress::SaveKey* LevelArrayOf(int zone) {
     }
 }
 
-// Every enabled component of a content type that is active in the scene (the level root being
-// played is the only active one).
-std::vector<engine::Component*> ActiveComponents(const engine::Scene& scene, const std::string& typeName) {
-    std::vector<engine::Component*> found;
-    auto walk = [&](auto& self, engine::GameObject* object) -> void {
-        if (!object->activeInHierarchy()) return;
-        if (engine::Component* c = engine::GetComponentByTypeName(*object, typeName); c && c->enabled())
-            found.push_back(c);
-        for (const auto& child : object->children()) self(self, child.get());
-    };
-    for (engine::GameObject* root : scene.GetRootGameObjects()) walk(walk, root);
-    return found;
-}
-
 // What the cab's speed readout shows: half the locomotive's speed value, in its own unit.
 double Readout(const ILocomotive& locomotive) {
     const float speed = locomotive.SpeedUnit() == SpeedUnits::mph ? locomotive.Speed_MPH() : locomotive.Speed_KPH();
@@ -90,40 +66,12 @@ double Readout(const ILocomotive& locomotive) {
 
 std::string Kilometres(double metres) { return fmt::format("{:.1f} km", metres / 1000.0); }
 
-std::string Duration(double seconds) {
-    const int whole = static_cast<int>(std::lround(seconds));
-    return whole >= 60 ? fmt::format("{} min {} s", whole / 60, whole % 60) : fmt::format("{} s", whole);
-}
-
 // One attempt: the scene started with one seed; `otherTrain` when the controller picked the other
 // profile, and the attempt is not a run.
 struct Attempt {
     bool otherTrain = false;
     CareerRunResult result;
 };
-
-// Runs frames until `done` or until `limit` seconds of game time have passed; true when done.
-template <class Done>
-bool RunUntil(engine::Runtime& runtime, double frameTime, double limit, Done done) {
-    for (double elapsed = 0.0; elapsed < limit; elapsed += frameTime) {
-        if (done()) return true;
-        runtime.Frame(frameTime);
-    }
-    return done();
-}
-
-// Runs frames until `done` while work goes on in worker threads (files being read and parsed),
-// giving them time between frames; false after `wallSeconds` of real time.
-template <class Done>
-bool WaitFor(engine::Runtime& runtime, double frameTime, double wallSeconds, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        runtime.Frame(frameTime);
-        if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
 
 Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
     Attempt attempt;

@@ -12,6 +12,7 @@
 #include "app/game_services.h"
 #include "app/verify/autopilot.h"
 #include "app/verify/career_plan.h"
+#include "app/verify/run_support.h"
 #include "engine/content/json_file.h"
 #include "engine/content/scene_manager.h"
 #include "engine/content/type_registry.h"
@@ -31,6 +32,12 @@
 
 namespace {
 
+using verify::ActiveComponents;
+using verify::Duration;
+using verify::RunUntil;
+using verify::TemporaryFolder;
+using verify::WaitFor;
+
 namespace fs = std::filesystem;
 
 constexpr double kLoadingTimeLimit = 60.0;  // wall-clock seconds for the scene and its scenery
@@ -42,61 +49,6 @@ constexpr int kLongLocomotive = 6;
 constexpr int kLongCoaches = 9;
 constexpr int kLocomotives = 9;
 constexpr int kCoachSets = 12;
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "railduty-verify-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::vector<engine::Component*> ActiveComponents(const engine::Scene& scene, const std::string& typeName) {
-    std::vector<engine::Component*> found;
-    auto walk = [&](auto& self, engine::GameObject* object) -> void {
-        if (!object->activeInHierarchy()) return;
-        if (engine::Component* c = engine::GetComponentByTypeName(*object, typeName); c && c->enabled())
-            found.push_back(c);
-        for (const auto& child : object->children()) self(self, child.get());
-    };
-    for (engine::GameObject* root : scene.GetRootGameObjects()) walk(walk, root);
-    return found;
-}
-
-template <class Done>
-bool RunUntil(engine::Runtime& runtime, double frameTime, double limit, Done done) {
-    for (double elapsed = 0.0; elapsed < limit; elapsed += frameTime) {
-        if (done()) return true;
-        runtime.Frame(frameTime);
-    }
-    return done();
-}
-
-template <class Done>
-bool WaitFor(engine::Runtime& runtime, double frameTime, double wallSeconds, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        runtime.Frame(frameTime);
-        if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
-
-std::string Duration(double seconds) {
-    const int whole = static_cast<int>(std::lround(seconds));
-    return whole >= 60 ? fmt::format("{} min {} s", whole / 60, whole % 60) : fmt::format("{} s", whole);
-}
 
 }  // namespace
 
