@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, checks the sources' layout, builds with warnings
 # as errors twice (g++ into build/; clang with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/, tests only), then runs the suite in both builds at the same time, as two checkouts
+# build-asan/, tests only and headless: the front end's tests run in the first build), then runs the suite in both builds at the same time, as two checkouts
 # on one machine would. Both runs see HOME as an empty folder and no XDG data or settings folder;
 # the folder must still be empty afterwards: no test may reach a player's files. Then a short round
 # of each fuzz target (tools/fuzz.sh) and `railduty verify career`.
@@ -26,7 +26,7 @@ fi
 
 tools/build.sh
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DRAILDUTY_SANITIZE=ON \
-  -DRAILDUTY_BUILD_BENCH=OFF -DRAILDUTY_WERROR=ON >/dev/null
+  -DRAILDUTY_BUILD_BENCH=OFF -DRAILDUTY_BUILD_FRONTEND=OFF -DRAILDUTY_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 
 scratch=$(mktemp -d)
@@ -45,11 +45,8 @@ run_suite() {
 
 run_suite build "$scratch/gcc.log" &
 gcc_run=$!
-# Mesa's drivers are unloaded before the leak check runs, so their allocations would look lost:
-# keeping them loaded lets the check see where they came from. Undefined behaviour prints its stack.
-run_suite build-asan "$scratch/asan.log" \
-  LD_PRELOAD=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so:/usr/lib/x86_64-linux-gnu/libEGL_mesa.so.0 \
-  UBSAN_OPTIONS=print_stacktrace=1 &
+# Undefined behaviour prints its stack.
+run_suite build-asan "$scratch/asan.log" UBSAN_OPTIONS=print_stacktrace=1 &
 asan_run=$!
 
 status=0

@@ -87,7 +87,8 @@ LaidLine LayLine(const Zone& zone, const CustomLine& line, size_t lineIndex, Pos
     for (const CustomTrip& trip : line.trips) {
         const Level& level = trip.level;
         const std::string where = zone.name + " custom trip " + std::to_string(trip.trip);
-        const Piece& startPiece = track.Pieces()[firstPiece];
+        // A copy: laying the trip's legs grows the piece list, which moves its elements.
+        const Piece startPiece = track.Pieces()[firstPiece];
         TripLayout laid;
         laid.line = lineIndex;
         laid.firstPiece = firstPiece;

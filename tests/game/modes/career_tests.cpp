@@ -267,11 +267,11 @@ TEST(Game_Controller, ALevelTheSceneCannotPlayIsReportedAndNothingIsComposed) {
         {"stored level beyond the level roots", 2, nullptr, "no level root for level 2 (2 in levels)"},
         {"stored level beyond the routes", 1, [](json& s) { ControllerOf(s)["_routes"].erase(1); },
          "no route for level 1 (1 in _routes)"},
-        {"one train profile", 0, [](json& s) { ControllerOf(s)["TrainsSets"] = {Profile("one_coach")}; },
+        {"one train profile", 0, [](json& s) { ControllerOf(s)["TrainsSets"] = json::array({Profile("one_coach")}); },
          "1 train profiles in TrainsSets where 2 are drawn from"},
         {"a profile without a locomotive", 0,
          [](json& s) {
-             ControllerOf(s)["TrainsSets"] = {Profile("shell"), Profile("shell")};
+             ControllerOf(s)["TrainsSets"] = json::array({Profile("shell"), Profile("shell")});
          },
          "carries no SplineBasedLocomotive"},
     };
