@@ -227,7 +227,10 @@ std::vector<Segment> LevelScenery(const Zone& zone, const Level& level, const Le
                     if (clearway.Clear(base, 9)) items.push_back(Tree(look, base, dice));
                 }
                 if (!busy && dice.Next() < density.farTrees) {
-                    const Vec3 base = at.Offset(side * dice.Between(55, 130), 0, dice.Between(-12, 12));
+                    // Drawn one by one: the order of a call's arguments differs between compilers.
+                    const double along = dice.Between(-12, 12);
+                    const double across = side * dice.Between(55, 130);
+                    const Vec3 base = at.Offset(across, 0, along);
                     if (clearway.Clear(base, 9)) items.push_back(Tree(look, base, dice));
                 }
                 if (!busy && dice.Next() < density.houses * 0.5) {
@@ -238,7 +241,9 @@ std::vector<Segment> LevelScenery(const Zone& zone, const Level& level, const Le
                 if (!busy && dice.Next() < density.hamlets) {
                     const double out = dice.Between(70, 110);
                     for (int h = 0; h < 4; ++h) {
-                        const Vec3 base = at.Offset(side * (out + dice.Between(-18, 18)), 0, dice.Between(-30, 30));
+                        const double along = dice.Between(-30, 30);
+                        const double across = side * (out + dice.Between(-18, 18));
+                        const Vec3 base = at.Offset(across, 0, along);
                         if (clearway.Clear(base, 14)) items.push_back(House(look, base, dice.Between(0, 360), dice));
                     }
                 }
