@@ -84,6 +84,9 @@ CLI::App* AddVerifyCommand(CLI::App& app, VerifyOptions& options, int& exitCode,
     custom->add_option("--time-limit", options.timeLimit, "Seconds of game time a trip may take")
         ->check(CLI::PositiveNumber);
     custom->callback([&options, &exitCode, &out, &err] { exitCode = VerifyCustom(options, out, err); });
+    CLI::App* menus = verify->add_subcommand("menus", "Walk the menus by pressing their buttons, into play and back");
+    menus->add_option("--dt", options.frameTime, "Frame time in seconds")->check(cli_checks::FrameTime);
+    menus->callback([&options, &exitCode, &out, &err] { exitCode = VerifyMenus(options, out, err); });
     return verify;
 }
 

@@ -28,3 +28,7 @@ int VerifyCareer(const VerifyOptions& options, std::ostream& out, std::ostream& 
 // `railduty verify custom`: every journey of every zone's route catalogue from its hand-over keys,
 // with the longest train and with each locomotive and coach set in turn; 0 only when all are won.
 int VerifyCustom(const VerifyOptions& options, std::ostream& out, std::ostream& err);
+
+// `railduty verify menus`: the shipped menus walked headless by pressing their buttons, from the
+// home menu into play and back; 0 only when every path ends where it should.
+int VerifyMenus(const VerifyOptions& options, std::ostream& out, std::ostream& err);
