@@ -64,24 +64,33 @@ void KeyboardRouter::RunHeld(engine::Runtime& runtime) {
 }
 
 void KeyboardRouter::Run(engine::Runtime& runtime, std::int32_t keycode, bool held) {
-    // Gathered first: a shortcut's event may change the scene that is being walked.
+    // Gathered first: a shortcut's event may change the scene that is being walked. Of the shown
+    // shortcuts of one key only the last in scene order runs: a panel opened over a screen comes
+    // after it and takes the key, as it takes the clicks (Esc closes the panel, not the screen).
+    engine::KeyboardShortcut* topmost = nullptr;
     for (const auto& ref : Shortcuts(runtime)) {
         engine::KeyboardShortcut* shortcut = ref.Get();
         if (shortcut == nullptr || !shortcut->isActiveAndEnabled()) continue;
         if (shortcut->whileHeld != held || KeycodeOf(*shortcut) != keycode) continue;
-        shortcut->onPress.Invoke();
+        topmost = shortcut;
     }
+    if (topmost != nullptr) topmost->onPress.Invoke();
 }
 
 std::vector<ShortcutEntry> KeyboardRouter::List(engine::Runtime& runtime) {
+    // One entry per key: what the key does now, the last shown shortcut of it.
     std::vector<ShortcutEntry> entries;
     for (const auto& ref : Shortcuts(runtime)) {
         const engine::KeyboardShortcut* shortcut = ref.Get();
         if (shortcut == nullptr || shortcut->key.empty()) continue;
-        const bool seen = std::any_of(entries.begin(), entries.end(), [&](const ShortcutEntry& e) {
-            return e.key == shortcut->key && e.description == shortcut->description;
+        const ShortcutEntry entry{shortcut->key, shortcut->description, shortcut->whileHeld};
+        const auto same = std::find_if(entries.begin(), entries.end(), [&](const ShortcutEntry& e) {
+            return e.key == entry.key && e.whileHeld == entry.whileHeld;
         });
-        if (!seen) entries.push_back({shortcut->key, shortcut->description, shortcut->whileHeld});
+        if (same != entries.end())
+            *same = entry;
+        else
+            entries.push_back(entry);
     }
     return entries;
 }

@@ -155,15 +155,39 @@ float SliderFractionAt(const WindowRect& rect, bool vertical, glm::vec2 point) {
     return std::clamp((along - g.travelStart) / span, 0.0f, 1.0f);
 }
 
+namespace {
+// The rows of a list laid out in columns: slimmer than the box, still a finger's height.
+constexpr float kListRowHeightInColumns = 44.0f;
+}  // namespace
+
 DropdownList LayOutDropdownList(const WindowRect& box, int optionCount, glm::vec2 windowSize) {
     DropdownList list;
-    const float rowHeight = std::max(box.height, 1.0f);
-    const float height = rowHeight * static_cast<float>(std::max(optionCount, 0));
-    float top = box.y + box.height;
-    if (top + height > windowSize.y && box.y - height >= 0.0f) top = box.y - height;
-    list.frame = {box.x, top, box.width, height};
-    for (int i = 0; i < optionCount; ++i)
-        list.rows.push_back({box.x, top + rowHeight * static_cast<float>(i), box.width, rowHeight});
+    const int count = std::max(optionCount, 0);
+    float rowHeight = std::max(box.height, 1.0f);
+    const float height = rowHeight * static_cast<float>(count);
+    const float below = box.y + box.height;
+    // One column: below the box, or above it when only there is room.
+    if (below + height <= windowSize.y || box.y - height >= 0.0f) {
+        const float top = below + height <= windowSize.y ? below : box.y - height;
+        list.frame = {box.x, top, box.width, height};
+        for (int i = 0; i < count; ++i)
+            list.rows.push_back({box.x, top + rowHeight * static_cast<float>(i), box.width, rowHeight});
+        return list;
+    }
+    // Too many options for one column on either side (a zone's long station list): columns of
+    // slimmer rows over the window's height, from the box's left edge or as far left as they need,
+    // so that every option can be seen and clicked.
+    rowHeight = std::clamp(rowHeight, 1.0f, kListRowHeightInColumns);
+    const int fit = std::max(1, static_cast<int>(windowSize.y / rowHeight));
+    const int columns = (count + fit - 1) / fit;
+    const int perColumn = (count + columns - 1) / columns;
+    const float width = box.width * static_cast<float>(columns);
+    const float left = std::clamp(box.x, 0.0f, std::max(0.0f, windowSize.x - width));
+    const float top = std::max(0.0f, (windowSize.y - rowHeight * static_cast<float>(perColumn)) * 0.5f);
+    list.frame = {left, top, width, rowHeight * static_cast<float>(perColumn)};
+    for (int i = 0; i < count; ++i)
+        list.rows.push_back({left + box.width * static_cast<float>(i / perColumn),
+                             top + rowHeight * static_cast<float>(i % perColumn), box.width, rowHeight});
     return list;
 }
 

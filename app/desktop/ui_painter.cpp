@@ -61,6 +61,8 @@ HorizontalAlign AlignOf(engine::Text::Alignment alignment) {
     return HorizontalAlign::Centre;
 }
 
+constexpr float kRefusedCaptionAlpha = 0.4f;
+
 bool AcceptsInput(const UiNode& node) {
     if (node.slider) return node.slider->enabled() && node.slider->interactable;
     if (node.dropdown) return node.dropdown->enabled() && node.dropdown->interactable;
@@ -97,8 +99,11 @@ void UiPainter::Draw(ImDrawList* list, const UiFonts& font, const UiLayout& layo
             }
         }
         if (node.text && !node.text->text.empty()) {
+            // The caption of a button that takes no press fades with it: a locked level reads as locked.
+            glm::vec4 colour = node.text->color;
+            if (node.button && !AcceptsInput(node)) colour.a *= kRefusedCaptionAlpha;
             DrawTextInRect(list, font, static_cast<float>(node.text->fontSize) * node.scale, node.rect,
-                           ToImColour(node.text->color), node.text->text, AlignOf(node.text->alignment));
+                           ToImColour(colour), node.text->text, AlignOf(node.text->alignment));
         }
         if (node.dropdown && node.dropdown == input.openDropdown()) openNode = &node;
     }
@@ -162,7 +167,9 @@ void UiPainter::DrawOpenList(ImDrawList* list, const UiFonts& font, const UiNode
     const engine::Dropdown& dropdown = *node.dropdown;
     const DropdownList open = LayOutDropdownList(node.rect, static_cast<int>(dropdown.options.size()), window);
     list->AddRectFilled(Min(open.frame), Max(open.frame), ToImColour(style::kDropdownListFace), 4.0f);
-    const float size = std::clamp(node.rect.height * 0.5f, 8.0f, 48.0f);
+    // Rows in columns are slimmer than the box: the text follows the row.
+    const float rowHeight = open.rows.empty() ? node.rect.height : open.rows.front().height;
+    const float size = std::clamp(rowHeight * 0.5f, 8.0f, 48.0f);
     for (std::size_t i = 0; i < open.rows.size(); ++i) {
         const WindowRect& row = open.rows[i];
         if (static_cast<int>(i) == dropdown.value()) {

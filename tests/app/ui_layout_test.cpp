@@ -102,6 +102,43 @@ TEST(UiLayout, LeverTravelMapsBothWays) {
     EXPECT_LT(LayOutSlider(flat, false, 0.0f).handle.x, LayOutSlider(flat, false, 1.0f).handle.x);
 }
 
+// A list opens below its box, above it when only there is room, and in columns when it fits on
+// neither side (the northern zone's 26 stations): every row inside the window, none over another.
+TEST(UiLayout, DropdownListsKeepEveryOptionInTheWindow) {
+    const glm::vec2 window{1280, 720};
+    struct Case {
+        WindowRect box;
+        int options;
+        const char* where;
+    };
+    const Case cases[] = {
+        {{460, 200, 340, 60}, 7, "below"},
+        {{460, 600, 340, 60}, 7, "above"},
+        {{460, 200, 340, 60}, 26, "columns"},
+        {{1000, 200, 340, 60}, 40, "columns"},
+    };
+    for (const Case& c : cases) {
+        const DropdownList list = LayOutDropdownList(c.box, c.options, window);
+        ASSERT_EQ(list.rows.size(), static_cast<std::size_t>(c.options)) << c.where;
+        const std::string where = c.where;
+        if (where == "below") {
+            EXPECT_FLOAT_EQ(list.rows.front().y, c.box.y + c.box.height);
+        } else if (where == "above") {
+            EXPECT_FLOAT_EQ(list.rows.back().y + list.rows.back().height, c.box.y);
+        } else {
+            EXPECT_GT(list.rows.back().x, list.rows.front().x) << c.options;
+        }
+        for (std::size_t i = 0; i < list.rows.size(); ++i) {
+            const WindowRect& row = list.rows[i];
+            EXPECT_TRUE(row.x >= 0 && row.y >= 0 && row.x + row.width <= window.x && row.y + row.height <= window.y)
+                << c.options << " options, row " << i;
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(row.Contains(list.rows[j].Centre()))
+                    << c.options << " options, rows " << j << " and " << i;
+        }
+    }
+}
+
 TEST(Sprites, ColoursByCodeOrName) {
     struct Case {
         const char* sprite;
