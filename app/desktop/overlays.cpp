@@ -21,6 +21,13 @@ void DrawPanel(ImDrawList* list, const WindowRect& rect, float alpha) {
     list->AddRectFilled(Min(rect), Max(rect), ToImColour(style::kOverlayPanel, alpha), 8.0f);
 }
 
+// Keys as the keyboard labels them, where the key's own name is not what is printed on it.
+std::string KeyLabel(const std::string& key) {
+    if (key == "Return") return "Enter";
+    if (key == "Escape") return "Esc";
+    return key;
+}
+
 }  // namespace
 
 AdOverlayLayout AdOverlayLayout::For(glm::vec2 window, const OnScreen& screen) {
@@ -127,7 +134,7 @@ void DrawHelpOverlay(const UiFonts& font, glm::vec2 window, const std::vector<Sh
         {"Drag on the view", "turn an orbit camera"},
     };
     for (const ShortcutEntry& entry : shortcuts)
-        rows.push_back({entry.whileHeld ? entry.key + " (hold)" : entry.key, entry.description});
+        rows.push_back({entry.whileHeld ? KeyLabel(entry.key) + " (hold)" : KeyLabel(entry.key), entry.description});
 
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const float s = FitScale(window);

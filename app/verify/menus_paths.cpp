@@ -390,8 +390,33 @@ PathResult NoConnection(MenuWalk& walk) {
         return PathResult::Fail("RETRY with the network back did not open the pre-play screen");
     if (std::string why = walk.Press("Preback"); !why.empty()) return PathResult::Fail(why);
     if (walk.Shown("PrePlayScreen")) return PathResult::Fail("BACK left the pre-play screen open");
+
+    // The route panel's check: its notice, and RETRY preparing the rewarded ad once the network is back.
+    if (std::string why = ToModesAndZones(walk); !why.empty()) return PathResult::Fail(why);
+    // A rewarded ad once shown cannot be shown again: only a fresh load makes one ready.
+    auto adReady = [] {
+        const AdsController* ads = AdsController::instance.Get();
+        return ads != nullptr && ads->rewardedAd() != nullptr && ads->rewardedAd()->CanShowAd();
+    };
+    const int loadsBefore = walk.LogCount("Loading rewarded ad.");
+    walk.SetNetwork(false);
+    const std::string opened = walk.Press("Opencustom");
+    const bool panelNotice = walk.Until([&] { return walk.Shown("NoConnection"); }, kSceneSeconds);
+    walk.Seconds(2.0);
+    walk.SetNetwork(true);
+    if (!opened.empty()) return PathResult::Fail(opened);
+    if (!panelNotice) return PathResult::Fail("the route panel showed no notice with the network down");
+    if (walk.LogCount("Loading rewarded ad.") != loadsBefore)
+        return PathResult::Fail("the route panel asked for an ad with the network down");
+    if (std::string why = walk.Press("Noconnectionretry"); !why.empty()) return PathResult::Fail(why);
+    auto fresh = [&] { return adReady() && walk.LogCount("Loading rewarded ad.") > loadsBefore; };
+    if (!walk.Until([&] { return fresh() && !walk.Shown("NoConnection"); }, kAdSeconds))
+        return PathResult::Fail("RETRY on the route panel did not prepare its rewarded ad");
+    if (std::string why = walk.Press("Customback"); !why.empty()) return PathResult::Fail(why);
     if (std::string why = UnexpectedErrors(walk); !why.empty()) return PathResult::Fail(why);
-    return PathResult::Ok("the notice shows with the network down; RETRY with it back opens the pre-play screen");
+    return PathResult::Ok(
+        "the notice shows with the network down, on the levels and on the route panel; RETRY with "
+        "it back opens the pre-play screen, and prepares the route panel's ad");
 }
 
 PathResult RoundAgain(MenuWalk& walk) {

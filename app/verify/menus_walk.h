@@ -76,6 +76,8 @@ public:
     void SetNetwork(bool up);  // the connectivity address: the loopback server, or a closed port
     // The addresses the links handed to the desktop, in order.
     const std::vector<std::string>& OpenedUrls() const { return *openedUrls_; }
+    // How many log lines read `text` so far.
+    int LogCount(std::string_view text) const { return log_->Count(text); }
     // Error lines logged since the last call.
     std::vector<std::string> TakeErrors();
 
