@@ -32,11 +32,13 @@ namespace keys = progress::keys;
 constexpr int kHome = 0;
 constexpr int kModes = 1;
 constexpr int kLevels = 2;
-constexpr double kSceneSeconds = 30.0;  // game time for a move between menus
-constexpr double kLoadingWall = 60.0;   // real time for a gameplay scene and its scenery
-constexpr double kAdSeconds = 20.0;     // game time for an ad to load, play and close
-constexpr double kDriveLimit = 900.0;   // game time the autopilot gets for a level
-constexpr double kShortDrive = 30.0;    // game time of the custom journey's first stretch
+constexpr double kSceneSeconds = 30.0;    // game time for a move between menus
+constexpr double kLoadingWall = 60.0;     // real time for a gameplay scene and its scenery
+constexpr double kAdSeconds = 20.0;       // game time for an ad to load, play and close
+constexpr double kSilentWall = 30.0;      // real time for an unanswered check to reach its time-out
+constexpr double kSilentEarlyWall = 1.0;  // well inside the walk's connectivity time-out of 2 s
+constexpr double kDriveLimit = 900.0;     // game time the autopilot gets for a level
+constexpr double kShortDrive = 30.0;      // game time of the custom journey's first stretch
 constexpr float kShortDriveMetres = 30.0f;
 
 // What the zone buttons, zone screens and level buttons of each zone are called.
@@ -378,13 +380,24 @@ PathResult LockedLevel(MenuWalk& walk) {
 PathResult NoConnection(MenuWalk& walk) {
     constexpr int zone = 0;
     if (std::string why = ToLevelSelection(walk, zone); !why.empty()) return PathResult::Fail(why);
-    walk.SetNetwork(false);
+    walk.SetNetwork(MenuWalk::Network::Down);
     const std::string pressed = walk.Press(LevelButton(zone, 0));
     const bool notice = walk.Until([&] { return walk.Shown("NoConnection"); }, kSceneSeconds);
-    walk.SetNetwork(true);
+    walk.SetNetwork(MenuWalk::Network::Up);
     if (!pressed.empty()) return PathResult::Fail(pressed);
     if (!notice) return PathResult::Fail("no notice with the network down");
     if (walk.Shown("PrePlayScreen")) return PathResult::Fail("the pre-play screen opened with the network down");
+    // A request that is never answered ends at the time-out: still no connection.
+    walk.SetNetwork(MenuWalk::Network::Silent);
+    if (std::string why = walk.Press("Noconnectionretry"); !why.empty()) return PathResult::Fail(why);
+    auto noticeShown = [&] { return walk.Shown("NoConnection"); };
+    // Before the time-out the check still waits; at it the check ends as no connection.
+    const bool early = walk.WaitFor(noticeShown, kSilentEarlyWall);
+    const bool silentNotice = walk.WaitFor(noticeShown, kSilentWall);
+    walk.SetNetwork(MenuWalk::Network::Up);
+    if (early) return PathResult::Fail("a request never answered ended before its time-out");
+    if (!silentNotice) return PathResult::Fail("a request never answered did not end in the notice");
+    if (walk.Shown("PrePlayScreen")) return PathResult::Fail("the pre-play screen opened without an answer");
     if (std::string why = walk.Press("Noconnectionretry"); !why.empty()) return PathResult::Fail(why);
     if (!walk.Until([&] { return walk.Shown("PrePlayScreen") && !walk.Shown("NoConnection"); }, kSceneSeconds))
         return PathResult::Fail("RETRY with the network back did not open the pre-play screen");
@@ -399,11 +412,11 @@ PathResult NoConnection(MenuWalk& walk) {
         return ads != nullptr && ads->rewardedAd() != nullptr && ads->rewardedAd()->CanShowAd();
     };
     const int loadsBefore = walk.LogCount("Loading rewarded ad.");
-    walk.SetNetwork(false);
+    walk.SetNetwork(MenuWalk::Network::Down);
     const std::string opened = walk.Press("Opencustom");
     const bool panelNotice = walk.Until([&] { return walk.Shown("NoConnection"); }, kSceneSeconds);
     walk.Seconds(2.0);
-    walk.SetNetwork(true);
+    walk.SetNetwork(MenuWalk::Network::Up);
     if (!opened.empty()) return PathResult::Fail(opened);
     if (!panelNotice) return PathResult::Fail("the route panel showed no notice with the network down");
     if (walk.LogCount("Loading rewarded ad.") != loadsBefore)
@@ -415,8 +428,9 @@ PathResult NoConnection(MenuWalk& walk) {
     if (std::string why = walk.Press("Customback"); !why.empty()) return PathResult::Fail(why);
     if (std::string why = UnexpectedErrors(walk); !why.empty()) return PathResult::Fail(why);
     return PathResult::Ok(
-        "the notice shows with the network down, on the levels and on the route panel; RETRY with "
-        "it back opens the pre-play screen, and prepares the route panel's ad");
+        "the notice shows with the network down, and at the time-out of a request never answered, on the "
+        "levels and on the route panel; RETRY with the network back opens the pre-play screen, and prepares "
+        "the route panel's ad");
 }
 
 PathResult RoundAgain(MenuWalk& walk) {

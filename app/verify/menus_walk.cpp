@@ -20,8 +20,8 @@ namespace verify {
 namespace {
 
 constexpr glm::vec2 kWindow{1280.0f, 720.0f};
-// A check whose server never answers would end at this time-out as "no connection".
-constexpr double kConnectivityTimeout = 5.0;
+// A check whose server never answers ends at this time-out as "no connection".
+constexpr double kConnectivityTimeout = 2.0;
 
 // The shown UI nodes whose object carries `name`.
 std::vector<int> NodesNamed(const desktop::UiLayout& layout, std::string_view name) {
@@ -74,7 +74,7 @@ MenuWalk::MenuWalk(const MenuWalkOptions& options) : options_(options) {
         if (!argv.empty()) opened->push_back(argv.back());
         return platform::LaunchResult{true, {}};
     });
-    SetNetwork(true);
+    SetNetwork(Network::Up);
 
     runtime_ = std::make_unique<engine::Runtime>(engine::RuntimeOptions{.contentRoot = options.contentDir});
     if (const engine::LoadResult table = runtime_->sceneManager().LoadTable(); !table.ok()) error_ = table.error;
@@ -195,9 +195,11 @@ bool MenuWalk::UntilScene(int scene, double gameSeconds) {
     return true;
 }
 
-void MenuWalk::SetNetwork(bool up) {
+void MenuWalk::SetNetwork(Network network) {
     platform::Settings settings = platform::Settings::Current();
-    settings.links.connectivityAddress = up ? server_.Url() : ConnectivityServer::UnreachableUrl();
+    settings.links.connectivityAddress = network == Network::Up     ? server_.Url()
+                                         : network == Network::Down ? ConnectivityServer::UnreachableUrl()
+                                                                    : server_.SilentUrl();
     settings.links.connectivityTimeoutSeconds = kConnectivityTimeout;
     platform::Settings::Install(std::move(settings));
 }

@@ -73,7 +73,10 @@ public:
     bool WaitFor(const std::function<bool()>& done, double wallSeconds);
 
     // --- the world around the game ---
-    void SetNetwork(bool up);  // the connectivity address: the loopback server, or a closed port
+    // Where the connectivity address points: the loopback server, a closed port, or the server's
+    // address that never answers (a check then ends at the settings' time-out).
+    enum class Network { Up, Down, Silent };
+    void SetNetwork(Network network);
     // The addresses the links handed to the desktop, in order.
     const std::vector<std::string>& OpenedUrls() const { return *openedUrls_; }
     // How many log lines read `text` so far.
