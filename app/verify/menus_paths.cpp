@@ -40,6 +40,8 @@ constexpr double kSilentEarlyWall = 1.0;  // well inside the walk's connectivity
 constexpr double kDriveLimit = 900.0;     // game time the autopilot gets for a level
 constexpr double kShortDrive = 30.0;      // game time of the custom journey's first stretch
 constexpr float kShortDriveMetres = 30.0f;
+constexpr int kPlayersCash = 250;  // what the walk's player brings to the home menu
+constexpr int kPlayersGems = 15;
 
 // What the zone buttons, zone screens and level buttons of each zone are called.
 struct ZoneScreens {
@@ -139,6 +141,9 @@ int OpenLevels(int zone) {
 // --- the paths ---
 
 PathResult HomeMenu(MenuWalk& walk) {
+    // A player who has played before: the banner must show the store, not the scene's own texts.
+    progress::Set(keys::Cash, kPlayersCash);
+    progress::Set(keys::Gems, kPlayersGems);
     if (std::string why = walk.OpenHome(); !why.empty()) return PathResult::Fail(why);
     const std::string cash = walk.TextOf("Cash"), gems = walk.TextOf("Gems");
     if (cash != std::to_string(progress::Get(keys::Cash)) || gems != std::to_string(progress::Get(keys::Gems)))
@@ -235,14 +240,25 @@ PathResult LevelWon(MenuWalk& walk) {
 }
 
 PathResult CustomJourney(MenuWalk& walk) {
-    // The first journey of the southern catalogue; its stations are the dropdowns' option numbers.
-    const engine::JsonFile catalogue =
-        engine::ReadJsonFile(walk.options().contentDir / "data/routes/southern_routes.json");
-    if (!catalogue.ok() || catalogue.document.value("C_Routes", nlohmann::json::array()).empty())
-        return PathResult::Fail("no southern route catalogue");
-    const nlohmann::json& journey = catalogue.document["C_Routes"][0];
-    const int from = journey.value("FromStation", 0), to = journey.value("ToStation", 0);
-    const std::vector<int> sequence = journey.value("RoundSequence", std::vector<int>{});
+    // A journey of the southern catalogue past its first entry, so that "customindex" must change,
+    // whose pair comes first there; its stations are the dropdowns' option numbers.
+    const engine::JsonFile file = engine::ReadJsonFile(walk.options().contentDir / "data/routes/southern_routes.json");
+    const nlohmann::json routes =
+        file.ok() ? file.document.value("C_Routes", nlohmann::json::array()) : nlohmann::json();
+    auto pairOf = [&](std::size_t i) {
+        return std::pair(routes[i].value("FromStation", 0), routes[i].value("ToStation", 0));
+    };
+    std::size_t index = 1;
+    for (; index < routes.size(); ++index) {
+        const auto [a, b] = pairOf(index);
+        bool earlier = false;
+        for (std::size_t j = 0; j < index; ++j) earlier = earlier || pairOf(j) == pairOf(index);
+        if (a > 0 && b > 0 && a != b && !earlier) break;
+    }
+    if (index >= routes.size()) return PathResult::Fail("the southern route catalogue has no second journey");
+    const auto [from, to] = pairOf(index);
+    const std::vector<int> sequence = routes[index].value("RoundSequence", std::vector<int>{});
+    if (sequence.empty()) return PathResult::Fail("the chosen journey has no trips");
 
     if (std::string why = ToModesAndZones(walk); !why.empty()) return PathResult::Fail(why);
     if (std::string why = walk.Press("Opencustom"); !why.empty()) return PathResult::Fail(why);
@@ -274,6 +290,7 @@ PathResult CustomJourney(MenuWalk& walk) {
     }
     if (progress::Get(keys::GameMode) == 1) return PathResult::Fail("a refused choice set custom mode");
 
+    if (std::string why = walk.Choose("FromDropdown", from); !why.empty()) return PathResult::Fail(why);
     if (std::string why = walk.Choose("ToDropdown", to); !why.empty()) return PathResult::Fail(why);
     if (std::string why = walk.Press("Customplay"); !why.empty()) return PathResult::Fail(why);
     if (!AdOnScreen()) return PathResult::Fail("START JOURNEY showed no rewarded ad");
@@ -281,9 +298,13 @@ PathResult CustomJourney(MenuWalk& walk) {
     DemoUI_v3* display = UntilDriving(walk, 3, why);
     if (display == nullptr) return PathResult::Fail(why);
     if (progress::Get(keys::GameMode) != 1 || progress::Load(keys::RouteSequence) != sequence ||
-        progress::Get(keys::CustomIndex) != 0)
+        progress::Get(keys::CustomIndex) != static_cast<int>(index))
         return PathResult::Fail("the route menu handed over another journey");
-    if (CustomMode::instance.Get() == nullptr) return PathResult::Fail("no custom-mode controller runs");
+    const CustomMode* controller = CustomMode::instance.Get();
+    if (controller == nullptr) return PathResult::Fail("no custom-mode controller runs");
+    if (controller->PlayedLevel() != sequence.front())
+        return PathResult::Fail(
+            fmt::format("the journey began on custom level {}, not {}", controller->PlayedLevel(), sequence.front()));
 
     CabControls cab(*display);
     const auto* follower = display->Locomotive()->GetSceneObject()->GetComponent<SplineFollower>();
@@ -305,9 +326,9 @@ PathResult CustomJourney(MenuWalk& walk) {
     if (why = PauseAndLeave(walk, "MenuButton", kModes); !why.empty()) return PathResult::Fail(why);
     if (why = UnexpectedErrors(walk); !why.empty()) return PathResult::Fail(why);
     return PathResult::Ok(
-        fmt::format("stations {} to {} after two refused choices and a rewarded ad; drove {:.0f} m; "
-                    "the pause panel's MENU returns",
-                    from, to, metres));
+        fmt::format("stations {} to {} (journey {}) after two refused choices and a rewarded ad; "
+                    "drove {:.0f} m; the pause panel's MENU returns",
+                    from, to, index, metres));
 }
 
 PathResult Mission(MenuWalk& walk) {

@@ -87,8 +87,7 @@ MenuWalk::~MenuWalk() {
 
 std::string MenuWalk::OpenHome() {
     engine::SceneManagement::LoadScene(0);
-    Frame();
-    return Scene() == 0 ? std::string() : "scene 0 did not open";
+    return UntilScene(0, 1.0) ? std::string() : "scene 0 did not open";
 }
 
 int MenuWalk::Scene() const { return runtime_->sceneManager().activeSceneIndex(); }
