@@ -313,10 +313,11 @@ PathResult CustomJourney(MenuWalk& walk) {
         AutopilotForTrip(*walk.runtime().activeScene(), cab, *follower, "RoundComplete_sensor", why);
     if (!autopilot) return PathResult::Fail(why);
     const float start = autopilot->Route().PositionOf(*follower);
+    const double stop = engine::Time::unscaledTime() + kShortDrive;
     walk.Until(
         [&] {
             autopilot->Drive();
-            return cab.FailPanelShown();
+            return cab.FailPanelShown() || engine::Time::unscaledTime() >= stop;
         },
         kShortDrive);
     const float metres = autopilot->Route().PositionOf(*follower) - start;
@@ -352,9 +353,12 @@ PathResult Mission(MenuWalk& walk) {
     if (!walk.WaitFor([&] { return walk.Scene() == 4; }, kLoadingWall))
         return PathResult::Fail("the coupling tutorial's scene 4 did not open after the ad");
     if (std::string why = CheckKeys(2, 0, 0); !why.empty()) return PathResult::Fail(why);
-    if (!walk.WaitFor([] { return DemoUI_v3::instance.Get() != nullptr; }, kLoadingWall))
-        return PathResult::Fail("scene 4 has no driving display");
-    walk.Seconds(1.0);
+    // The mission is that scene's to play; here it only has to come up behind its driving display.
+    auto shown = [] {
+        DemoUI_v3* display = DemoUI_v3::instance.Get();
+        return display != nullptr && !CabControls(*display).LoadingPanelShown();
+    };
+    if (!walk.WaitFor(shown, kLoadingWall)) return PathResult::Fail("scene 4 shows no driving display");
     if (std::string why = PauseAndLeave(walk, "MenuButton", kModes); !why.empty()) return PathResult::Fail(why);
     if (std::string why = UnexpectedErrors(walk); !why.empty()) return PathResult::Fail(why);
     return PathResult::Ok(

@@ -20,6 +20,8 @@ namespace verify {
 namespace {
 
 constexpr glm::vec2 kWindow{1280.0f, 720.0f};
+// The least real time a wait for something lasts before it gives up.
+constexpr double kPatienceSeconds = 5.0;
 // A check whose server never answers ends at this time-out as "no connection".
 constexpr double kConnectivityTimeout = 2.0;
 
@@ -166,13 +168,18 @@ bool MenuWalk::Interactable(std::string_view name) const {
 }
 
 void MenuWalk::Seconds(double gameSeconds) {
-    Until([] { return false; }, gameSeconds);
+    const double start = engine::Time::unscaledTime();
+    while (engine::Time::unscaledTime() - start < gameSeconds) Frame();
 }
 
 bool MenuWalk::Until(const std::function<bool()>& done, double gameSeconds) {
     const double start = engine::Time::unscaledTime();
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatienceSeconds);
     while (!done()) {
-        if (engine::Time::unscaledTime() - start >= gameSeconds) return false;
+        // Frames are cheap: on a busy machine the game clock would run out long before a web
+        // request is answered, so the wait also lasts a few seconds of real time.
+        if (engine::Time::unscaledTime() - start >= gameSeconds && std::chrono::steady_clock::now() >= patience)
+            return false;
         Frame();
     }
     return true;

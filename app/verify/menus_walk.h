@@ -66,7 +66,7 @@ public:
     // --- time ---
     void Seconds(double gameSeconds);
     // Frames (with real time between them for the network's threads) until `done`, at most
-    // `gameSeconds` of game time; true when done.
+    // `gameSeconds` of game time (and no less than a few seconds of real time); true when done.
     bool Until(const std::function<bool()>& done, double gameSeconds);
     bool UntilScene(int scene, double gameSeconds = 30.0);
     // The same against real time, for what worker threads read and build (scenes, scenery).
