@@ -29,6 +29,16 @@ std::vector<engine::Ref<engine::KeyboardShortcut>> Shortcuts(engine::Runtime& ru
     return found;
 }
 
+// A key on a control does what a press of the control does: nothing while it takes no input (a
+// greyed button, a lever held by the automatic brakes).
+bool ControlAccepts(const engine::GameObject& object) {
+    if (const auto* button = object.GetComponent<engine::Button>(); button && !button->interactable) return false;
+    if (const auto* slider = object.GetComponent<engine::Slider>(); slider && !slider->interactable) return false;
+    if (const auto* dropdown = object.GetComponent<engine::Dropdown>(); dropdown && !dropdown->interactable)
+        return false;
+    return true;
+}
+
 }  // namespace
 
 std::int32_t KeyboardRouter::KeycodeOf(const engine::KeyboardShortcut& shortcut) {
@@ -74,7 +84,7 @@ void KeyboardRouter::Run(engine::Runtime& runtime, std::int32_t keycode, bool he
         if (shortcut->whileHeld != held || KeycodeOf(*shortcut) != keycode) continue;
         topmost = shortcut;
     }
-    if (topmost != nullptr) topmost->onPress.Invoke();
+    if (topmost != nullptr && ControlAccepts(*topmost->gameObject())) topmost->onPress.Invoke();
 }
 
 std::vector<ShortcutEntry> KeyboardRouter::List(engine::Runtime& runtime) {

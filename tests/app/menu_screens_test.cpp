@@ -182,5 +182,32 @@ TEST(MenuScreens, APanelTakesTheKeysOfTheScreenBelow) {
     EXPECT_EQ(runtime.sceneManager().activeSceneIndex(), 1);
 }
 
+// A key on a greyed button does what a click on it does: nothing. The collect button is greyed
+// until a gem ad has loaded; its key then asks for no ad.
+TEST(MenuScreens, TheKeyOfAGreyedButtonDoesNothing) {
+    std::string whyNot;
+    auto frontEnd = OpenFrontEnd(whyNot);
+    if (!frontEnd) GTEST_SKIP() << whyNot;
+    test_support::ScopedTestStores stores;
+    engine::LogRecorder log;
+    engine::Runtime runtime;
+    ASSERT_TRUE(runtime.sceneManager().LoadTable().ok());
+    engine::SceneManagement::LoadScene(1);
+    frontEnd->Frame(runtime, kFrame, false);
+    frontEnd->Frame(runtime, kFrame, false);
+    ASSERT_FALSE(engine::GameObject::Find("Collect")->GetComponent<engine::Button>()->interactable);
+
+    PushKey(*frontEnd, SDLK_g, true);
+    PushKey(*frontEnd, SDLK_g, false);
+    frontEnd->Frame(runtime, kFrame, false);
+    EXPECT_EQ(log.Count("Rewarded ad is not ready yet."), 0);
+
+    engine::GameObject::Find("Collect")->GetComponent<engine::Button>()->interactable = true;
+    PushKey(*frontEnd, SDLK_g, true);
+    PushKey(*frontEnd, SDLK_g, false);
+    frontEnd->Frame(runtime, kFrame, false);
+    EXPECT_EQ(log.Count("Rewarded ad is not ready yet."), 1);
+}
+
 }  // namespace
 }  // namespace desktop
