@@ -16,6 +16,7 @@
 #include "game/ads/AdInterStart.h"
 #include "game/ads/AdsController.h"
 #include "game/cab/DemoUI_v3.h"
+#include "game/menus/MissionManager.h"
 #include "game/modes/CustomMode.h"
 #include "game/modes/Game_Controller.h"
 #include "game/progress/progress.h"
@@ -337,12 +338,30 @@ PathResult Mission(MenuWalk& walk) {
     if (std::string why = walk.Press("Openmissions"); !why.empty()) return PathResult::Fail(why);
     if (!walk.Shown("MissionPanel")) return PathResult::Fail("the mission panel did not open");
 
-    // Before the panel's ad has loaded, a mission stores its keys and does not start.
-    if (std::string why = walk.Press("Missiontanker"); !why.empty()) return PathResult::Fail(why);
-    if (std::string why = CheckKeys(2, 3, 1); !why.empty()) return PathResult::Fail("without an ad the mission " + why);
-    const std::vector<std::string> errors = walk.TakeErrors();
-    if (errors != std::vector<std::string>{"Rewarded ad is not ready yet."})
-        return PathResult::Fail("a mission without an ad did not say the ad is not ready");
+    // Before the panel's ad has loaded, each mission button stores its mission's keys and starts
+    // nothing: the eleven buttons as the scene wires them.
+    struct MissionButton {
+        const char* button;
+        int scene, slot, train;
+    };
+    const MissionButton missions[] = {
+        {"Missioncouplingtutorial", 4, 0, 0}, {"Missionsalemshunting", 3, 1, 1},
+        {"Missionenginechange", 3, 0, 0},     {"Missionroro", 3, 2, 2},
+        {"Missionlocoreversal", 4, 2, 0},     {"Missioncoal", 3, 4, 4},
+        {"Missionmumbaishunting", 4, 1, 0},   {"Missioncontainer", 3, 3, 3},
+        {"Missiontanker", 4, 3, 1},           {"Missionparallelrace", 5, 0, 0},
+        {"Missionenginefailure", 5, 1, 1},
+    };
+    const auto* manager = engine::GameObject::Find("ModeMenu")->GetComponent<MissionManager>();
+    for (const MissionButton& mission : missions) {
+        if (std::string why = walk.Press(mission.button); !why.empty()) return PathResult::Fail(why);
+        if (std::string why = CheckKeys(2, mission.slot, mission.train); !why.empty())
+            return PathResult::Fail(fmt::format("{} {}", mission.button, why));
+        if (manager == nullptr || manager->SceneToLoad != mission.scene)
+            return PathResult::Fail(fmt::format("{} would not open scene {}", mission.button, mission.scene));
+        if (walk.TakeErrors() != std::vector<std::string>{"Rewarded ad is not ready yet."})
+            return PathResult::Fail(fmt::format("{} without an ad did not say the ad is not ready", mission.button));
+    }
     walk.Seconds(0.5);
     if (walk.Scene() != kModes) return PathResult::Fail("a mission started without an ad");
 
@@ -362,8 +381,8 @@ PathResult Mission(MenuWalk& walk) {
     if (std::string why = PauseAndLeave(walk, "MenuButton", kModes); !why.empty()) return PathResult::Fail(why);
     if (std::string why = UnexpectedErrors(walk); !why.empty()) return PathResult::Fail(why);
     return PathResult::Ok(
-        "no ad: keys stored, nothing started; after the ad the coupling tutorial opens scene 4 with "
-        "\"gamemode\" 2, \"level\" 0, \"train\" 0; the pause panel's MENU returns");
+        "no ad: each of the eleven buttons stores its keys and starts nothing; after the ad the coupling tutorial "
+        "opens scene 4 with \"gamemode\" 2, \"level\" 0, \"train\" 0; the pause panel's MENU returns");
 }
 
 PathResult GemAd(MenuWalk& walk) {
