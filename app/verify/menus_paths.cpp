@@ -1,5 +1,6 @@
 #include "app/verify/menus_paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -240,12 +241,67 @@ PathResult LevelWon(MenuWalk& walk) {
                     level + 1, Duration(seconds), cash, gems, level + 2));
 }
 
+// START JOURNEY with the stations chosen: the rewarded ad, the zone's scene with the journey
+// handed over, a short drive, and back through the pause panel's MENU. Empty, with the metres
+// driven, when all went as it should.
+std::string StartJourney(MenuWalk& walk, int zone, int index, const std::vector<int>& sequence, float& metres) {
+    if (std::string why = walk.Press("Customplay"); !why.empty()) return why;
+    if (!AdOnScreen()) return "START JOURNEY showed no rewarded ad";
+    std::string why;
+    DemoUI_v3* display = UntilDriving(walk, 3 + zone, why);
+    if (display == nullptr) return why;
+    if (progress::Get(keys::GameMode) != 1 || progress::Get(keys::Zone) != zone ||
+        progress::Load(keys::RouteSequence) != sequence || progress::Get(keys::CustomIndex) != index)
+        return "the route menu handed over another journey";
+    const CustomMode* controller = CustomMode::instance.Get();
+    if (controller == nullptr) return "no custom-mode controller runs";
+    if (controller->PlayedLevel() != sequence.front())
+        return fmt::format("the journey began on custom level {}, not {}", controller->PlayedLevel(), sequence.front());
+
+    CabControls cab(*display);
+    const auto* follower = display->Locomotive()->GetSceneObject()->GetComponent<SplineFollower>();
+    if (follower == nullptr) return "the locomotive runs on no route";
+    std::optional<Autopilot> autopilot =
+        AutopilotForTrip(*walk.runtime().activeScene(), cab, *follower, "RoundComplete_sensor", why);
+    if (!autopilot) return why;
+    const float start = autopilot->Route().PositionOf(*follower);
+    const double stop = engine::Time::unscaledTime() + kShortDrive;
+    walk.Until(
+        [&] {
+            autopilot->Drive();
+            return cab.FailPanelShown() || engine::Time::unscaledTime() >= stop;
+        },
+        kShortDrive);
+    metres = autopilot->Route().PositionOf(*follower) - start;
+    if (cab.FailPanelShown()) return "the fail panel opened";
+    if (metres < kShortDriveMetres) return fmt::format("the train ran only {:.0f} m", metres);
+    return PauseAndLeave(walk, "MenuButton", kModes);
+}
+
+// The zone's route catalogue, as the route menu's data asset holds it.
+nlohmann::json Catalogue(const MenuWalk& walk, int zone) {
+    const engine::JsonFile file = engine::ReadJsonFile(walk.options().contentDir / "data/routes" /
+                                                       (std::string(kZoneNames[zone]) + "_routes.json"));
+    return file.ok() ? file.document.value("C_Routes", nlohmann::json::array()) : nlohmann::json::array();
+}
+
+// Opens the route panel and waits for the rewarded ad it prepares.
+std::string OpenRoutePanel(MenuWalk& walk) {
+    if (std::string why = ToModesAndZones(walk); !why.empty()) return why;
+    if (std::string why = walk.Press("Opencustom"); !why.empty()) return why;
+    if (!walk.Shown("CustomRoutePanel")) return "the route panel did not open";
+    auto adReady = [] {
+        const AdsController* ads = AdsController::instance.Get();
+        return ads != nullptr && ads->rewardedAd() != nullptr && ads->rewardedAd()->CanShowAd();
+    };
+    if (!walk.Until(adReady, kAdSeconds)) return "the route panel's rewarded ad never loaded";
+    return {};
+}
+
 PathResult CustomJourney(MenuWalk& walk) {
     // A journey of the southern catalogue past its first entry, so that "customindex" must change,
     // whose pair comes first there; its stations are the dropdowns' option numbers.
-    const engine::JsonFile file = engine::ReadJsonFile(walk.options().contentDir / "data/routes/southern_routes.json");
-    const nlohmann::json routes =
-        file.ok() ? file.document.value("C_Routes", nlohmann::json::array()) : nlohmann::json();
+    const nlohmann::json routes = Catalogue(walk, 0);
     auto pairOf = [&](std::size_t i) {
         return std::pair(routes[i].value("FromStation", 0), routes[i].value("ToStation", 0));
     };
@@ -260,16 +316,7 @@ PathResult CustomJourney(MenuWalk& walk) {
     const auto [from, to] = pairOf(index);
     const std::vector<int> sequence = routes[index].value("RoundSequence", std::vector<int>{});
     if (sequence.empty()) return PathResult::Fail("the chosen journey has no trips");
-
-    if (std::string why = ToModesAndZones(walk); !why.empty()) return PathResult::Fail(why);
-    if (std::string why = walk.Press("Opencustom"); !why.empty()) return PathResult::Fail(why);
-    if (!walk.Shown("CustomRoutePanel")) return PathResult::Fail("the route panel did not open");
-    // The panel prepares the ad service's rewarded ad once its connectivity check succeeds.
-    auto adReady = [] {
-        const AdsController* ads = AdsController::instance.Get();
-        return ads != nullptr && ads->rewardedAd() != nullptr;
-    };
-    if (!walk.Until(adReady, kAdSeconds)) return PathResult::Fail("the route panel's rewarded ad never loaded");
+    if (std::string why = OpenRoutePanel(walk); !why.empty()) return PathResult::Fail(why);
 
     // The player's mistakes first: no stations, then the same station twice.
     struct Mistake {
@@ -293,44 +340,63 @@ PathResult CustomJourney(MenuWalk& walk) {
 
     if (std::string why = walk.Choose("FromDropdown", from); !why.empty()) return PathResult::Fail(why);
     if (std::string why = walk.Choose("ToDropdown", to); !why.empty()) return PathResult::Fail(why);
-    if (std::string why = walk.Press("Customplay"); !why.empty()) return PathResult::Fail(why);
-    if (!AdOnScreen()) return PathResult::Fail("START JOURNEY showed no rewarded ad");
-    std::string why;
-    DemoUI_v3* display = UntilDriving(walk, 3, why);
-    if (display == nullptr) return PathResult::Fail(why);
-    if (progress::Get(keys::GameMode) != 1 || progress::Load(keys::RouteSequence) != sequence ||
-        progress::Get(keys::CustomIndex) != static_cast<int>(index))
-        return PathResult::Fail("the route menu handed over another journey");
-    const CustomMode* controller = CustomMode::instance.Get();
-    if (controller == nullptr) return PathResult::Fail("no custom-mode controller runs");
-    if (controller->PlayedLevel() != sequence.front())
-        return PathResult::Fail(
-            fmt::format("the journey began on custom level {}, not {}", controller->PlayedLevel(), sequence.front()));
-
-    CabControls cab(*display);
-    const auto* follower = display->Locomotive()->GetSceneObject()->GetComponent<SplineFollower>();
-    if (follower == nullptr) return PathResult::Fail("the locomotive runs on no route");
-    std::optional<Autopilot> autopilot =
-        AutopilotForTrip(*walk.runtime().activeScene(), cab, *follower, "RoundComplete_sensor", why);
-    if (!autopilot) return PathResult::Fail(why);
-    const float start = autopilot->Route().PositionOf(*follower);
-    const double stop = engine::Time::unscaledTime() + kShortDrive;
-    walk.Until(
-        [&] {
-            autopilot->Drive();
-            return cab.FailPanelShown() || engine::Time::unscaledTime() >= stop;
-        },
-        kShortDrive);
-    const float metres = autopilot->Route().PositionOf(*follower) - start;
-    if (cab.FailPanelShown()) return PathResult::Fail("the fail panel opened");
-    if (metres < kShortDriveMetres) return PathResult::Fail(fmt::format("the train ran only {:.0f} m", metres));
-
-    if (why = PauseAndLeave(walk, "MenuButton", kModes); !why.empty()) return PathResult::Fail(why);
-    if (why = UnexpectedErrors(walk); !why.empty()) return PathResult::Fail(why);
+    float metres = 0.0f;
+    if (std::string why = StartJourney(walk, 0, static_cast<int>(index), sequence, metres); !why.empty())
+        return PathResult::Fail(why);
+    if (std::string why = UnexpectedErrors(walk); !why.empty()) return PathResult::Fail(why);
     return PathResult::Ok(
         fmt::format("stations {} to {} (journey {}) after two refused choices and a rewarded ad; "
                     "drove {:.0f} m; the pause panel's MENU returns",
                     from, to, index, metres));
+}
+
+// The northern zone's route choice: the zone dropdown refills the station lists (26 stations, in
+// columns), its destination is fixed, a source without a journey there is refused, and one from
+// the list's second column starts its journey in scene 5.
+PathResult NorthernJourney(MenuWalk& walk) {
+    constexpr int zone = 2;
+    constexpr int destination = 25;
+    const nlohmann::json routes = Catalogue(walk, zone);
+    std::optional<int> refused, chosen;
+    for (int station = 1; station < destination; ++station) {
+        const auto entry = std::find_if(routes.begin(), routes.end(), [&](const nlohmann::json& route) {
+            return route.value("FromStation", 0) == station && route.value("ToStation", 0) == destination;
+        });
+        if (entry == routes.end() && !refused) refused = station;
+        if (entry != routes.end()) chosen = station;  // the last one: far down the list
+    }
+    if (!refused || !chosen) return PathResult::Fail("the northern catalogue leaves no station to test with");
+    int index = 0;
+    while (routes[static_cast<std::size_t>(index)].value("FromStation", 0) != *chosen) ++index;
+    const std::vector<int> sequence =
+        routes[static_cast<std::size_t>(index)].value("RoundSequence", std::vector<int>{});
+
+    if (std::string why = OpenRoutePanel(walk); !why.empty()) return PathResult::Fail(why);
+    if (std::string why = walk.Choose("ZoneDropdown", zone); !why.empty()) return PathResult::Fail(why);
+    const auto* from = engine::GameObject::Find("FromDropdown")->GetComponent<engine::Dropdown>();
+    if (from->options.size() != destination + 1)
+        return PathResult::Fail(
+            fmt::format("the source list holds {} options, not {}", from->options.size(), destination + 1));
+    if (walk.Choose("ToDropdown", 1).find("not pressable") == std::string::npos)
+        return PathResult::Fail("the northern destination can be chosen");
+
+    const int modeBefore = progress::Get(keys::GameMode), indexBefore = progress::Get(keys::CustomIndex);
+    if (std::string why = walk.Choose("FromDropdown", *refused); !why.empty()) return PathResult::Fail(why);
+    if (std::string why = walk.Press("Customplay"); !why.empty()) return PathResult::Fail(why);
+    if (!walk.Shown("MessagePopup") || walk.TextOf("Pop1_txt") != "No journey runs between these stations")
+        return PathResult::Fail(fmt::format("station {} to {} was not refused", *refused, destination));
+    if (progress::Get(keys::GameMode) != modeBefore || progress::Get(keys::CustomIndex) != indexBefore)
+        return PathResult::Fail("a refused pair stored a journey");
+    if (std::string why = walk.Press("Pop1ok"); !why.empty()) return PathResult::Fail(why);
+
+    if (std::string why = walk.Choose("FromDropdown", *chosen); !why.empty()) return PathResult::Fail(why);
+    float metres = 0.0f;
+    if (std::string why = StartJourney(walk, zone, index, sequence, metres); !why.empty()) return PathResult::Fail(why);
+    if (std::string why = UnexpectedErrors(walk); !why.empty()) return PathResult::Fail(why);
+    return PathResult::Ok(
+        fmt::format("26 stations listed, destination fixed; station {} refused; station {} to {} "
+                    "(journey {}) drove {:.0f} m and returned",
+                    *refused, *chosen, destination, index, metres));
 }
 
 PathResult Mission(MenuWalk& walk) {
@@ -547,6 +613,7 @@ std::vector<MenuPath> MenuPaths() {
             {fmt::format("{} zone", kZoneNames[zone]), [zone](MenuWalk& walk) { return Zone(walk, zone); }});
     paths.push_back({"level won", LevelWon});
     paths.push_back({"custom journey", CustomJourney});
+    paths.push_back({"northern journey", NorthernJourney});
     paths.push_back({"mission", Mission});
     paths.push_back({"gem ad", GemAd});
     paths.push_back({"locked level", LockedLevel});

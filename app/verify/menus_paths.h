@@ -16,8 +16,8 @@ struct MenuPath {
 };
 
 // The paths of `railduty verify menus`, in the order they are walked: the home menu, the zones,
-// a level won, a custom journey, a mission, the gem ad, a locked level, no connection, and round
-// again. Other menus add theirs to this list.
+// a level won, custom journeys in two zones, a mission, the gem ad, a locked level, no
+// connection, and round again. Other menus add theirs to this list.
 std::vector<MenuPath> MenuPaths();
 
 // The ways between the menu scenes, through their buttons; empty when the screen was reached,
