@@ -87,12 +87,10 @@ std::string PressPlay(MenuWalk& walk) {
     return {};
 }
 
-// The errors of a path: every error line logged while it ran, but for those it expected.
-std::string UnexpectedErrors(MenuWalk& walk, const std::vector<std::string>& expected = {}) {
-    for (const std::string& line : walk.TakeErrors())
-        if (std::find(expected.begin(), expected.end(), line) == expected.end())
-            return "an error line was logged: " + line;
-    return {};
+// A path ends without error lines: those it expects it takes as it goes.
+std::string UnexpectedErrors(MenuWalk& walk) {
+    const std::vector<std::string> errors = walk.TakeErrors();
+    return errors.empty() ? std::string() : "an error line was logged: " + errors.front();
 }
 
 // The driving display of the gameplay scene `scene`, once the scene has opened, a train is bound
