@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include <fmt/format.h>
@@ -76,6 +77,12 @@ MenuWalk::MenuWalk(const MenuWalkOptions& options) : options_(options) {
         if (!argv.empty()) opened->push_back(argv.back());
         return platform::LaunchResult{true, {}};
     });
+    // The loopback server is reached directly, whatever proxy the environment names for the rest.
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        const char* existing = std::getenv(name);
+        const std::string list = existing != nullptr && *existing ? std::string(existing) + ",127.0.0.1" : "127.0.0.1";
+        ::setenv(name, list.c_str(), 1);
+    }
     SetNetwork(Network::Up);
 
     runtime_ = std::make_unique<engine::Runtime>(engine::RuntimeOptions{.contentRoot = options.contentDir});
