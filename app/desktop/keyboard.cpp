@@ -65,10 +65,20 @@ void KeyboardRouter::RunHeld(engine::Runtime& runtime) {
 
 void KeyboardRouter::Run(engine::Runtime& runtime, std::int32_t keycode, bool held) {
     // Gathered first: a shortcut's event may change the scene that is being walked.
+    std::vector<engine::Ref<engine::KeyboardShortcut>> matching;
+    bool exclusive = false;
     for (const auto& ref : Shortcuts(runtime)) {
         engine::KeyboardShortcut* shortcut = ref.Get();
         if (shortcut == nullptr || !shortcut->isActiveAndEnabled()) continue;
         if (shortcut->whileHeld != held || KeycodeOf(*shortcut) != keycode) continue;
+        matching.push_back(ref);
+        exclusive = exclusive || shortcut->exclusive;
+    }
+    for (const auto& ref : matching) {
+        engine::KeyboardShortcut* shortcut = ref.Get();
+        // An earlier shortcut's event may have closed this one's panel.
+        if (shortcut == nullptr || !shortcut->isActiveAndEnabled()) continue;
+        if (exclusive && !shortcut->exclusive) continue;
         shortcut->onPress.Invoke();
     }
 }

@@ -77,7 +77,7 @@ int Wrapped(int index, int delta, int count) {
 
 }  // namespace
 
-void GarageManager::Start() {
+void GarageManager::Awake() {
     updatetopbanner();
     _trainstats = _trainstatsprofile ? &_trainstatsprofile->_Trainstats : nullptr;
     _coachstats = _coachprofile ? &_coachprofile->_Coachstats : nullptr;

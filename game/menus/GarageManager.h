@@ -72,7 +72,9 @@ public:
     bool CoachLocked(int index) const;
 
 protected:
-    void Start() override;
+    // The start-up runs when the screen first becomes active, inside the call that opens it, so
+    // that an opening button's Entergarage that follows already finds the statistics and arrays.
+    void Awake() override;
 
 private:
     std::vector<int> InitialiseTrainArray();

@@ -30,7 +30,8 @@ struct Garage {
         for (std::size_t j = 0; j < coachPrices.size(); ++j)
             coaches->_Coachstats.push_back({"Set " + std::to_string(j), "Four cars.\nBlue.", coachPrices[j]});
 
-        auto* root = world.Object("Garage");
+        // Inactive until wired, as the scene keeps the screen: its start-up runs on activation.
+        auto* root = world.Object("Garage", false);
         manager = root->AddComponent<GarageManager>();
         auto label = [&](const std::string& name) { return world.Object(name)->AddComponent<engine::Text>(); };
         manager->Name = name = label("Name");
@@ -64,7 +65,7 @@ struct Garage {
             *holder = tag;
             *unlock = world.Object("Unlock", false);
         }
-        world.Frames(1);
+        root->SetActive(true);
     }
 
     // Lock mark, price tag and unlock group, which must always agree.
