@@ -84,6 +84,9 @@ CLI::App* AddVerifyCommand(CLI::App& app, VerifyOptions& options, int& exitCode,
     custom->add_option("--time-limit", options.timeLimit, "Seconds of game time a trip may take")
         ->check(CLI::PositiveNumber);
     custom->callback([&options, &exitCode, &out, &err] { exitCode = VerifyCustom(options, out, err); });
+    CLI::App* garage = verify->add_subcommand("garage", "Walk the garage's paths through the mode menu");
+    garage->add_option("--dt", options.frameTime, "Frame time in seconds")->check(CLI::PositiveNumber);
+    garage->callback([&options, &exitCode, &out, &err] { exitCode = VerifyGarage(options, out, err); });
     return verify;
 }
 

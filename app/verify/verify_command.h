@@ -28,3 +28,7 @@ int VerifyCareer(const VerifyOptions& options, std::ostream& out, std::ostream& 
 // `railduty verify custom`: every journey of every zone's route catalogue from its hand-over keys,
 // with the longest train and with each locomotive and coach set in turn; 0 only when all are won.
 int VerifyCustom(const VerifyOptions& options, std::ostream& out, std::ostream& err);
+
+// `railduty verify garage`: the garage's menu paths (unlocking with and without enough gems, gems
+// from an ad, the bought vehicles picked and driven), each from a fresh install; 0 when all pass.
+int VerifyGarage(const VerifyOptions& options, std::ostream& out, std::ostream& err);
