@@ -141,7 +141,7 @@ TEST_F(GarageScreenTest, PickersShowPicturesMarkLockedVehiclesAndTakeTheKeysOver
     Click("ModeMenu/CustomRoutePanel/VehiclePickers/Pickers/LocomotivePicker/Box");
     auto* list = Object("ModeMenu/CustomRoutePanel/VehiclePickers/Pickers/LocomotiveList");
     ASSERT_TRUE(list->activeSelf());
-    const Image open = Screenshot("locomotive_list");
+    Screenshot("locomotive_list");
     auto* picker =
         Object("ModeMenu/CustomRoutePanel/VehiclePickers/Pickers/LocomotivePicker")->GetComponent<Zelk_Dropdown>();
     EXPECT_FALSE(picker->ItemLockMarks[2]->activeSelf());
@@ -163,7 +163,14 @@ TEST_F(GarageScreenTest, PickersShowPicturesMarkLockedVehiclesAndTakeTheKeysOver
     EXPECT_TRUE(Object("ModeMenu/LockedPopup")->activeSelf());
     EXPECT_EQ(progress::Get(progress::keys::CustomLocomotive), 2);
     Screenshot("locked_popup");
-    (void)open;
+
+    // With the list closed, Enter is the panel's again: no stations chosen, so its popup says so.
+    Click("ModeMenu/LockedPopup/Pop2ok");
+    Key(SDLK_ESCAPE);
+    EXPECT_FALSE(list->activeSelf());
+    EXPECT_TRUE(Object("ModeMenu/CustomRoutePanel")->activeSelf()) << "Esc closed the list, not the panel";
+    Key(SDLK_RETURN);
+    EXPECT_TRUE(Object("ModeMenu/MessagePopup")->activeSelf());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // railduty-thumbnails: one picture per vehicle template of custom mode (content/templates/
 // vehicles/custom/*.json), the vehicle seen from three quarters in front, written as
 // content/sprites/vehicles/<template>.png for the vehicle pickers.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -83,7 +85,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The vehicles' behaviours never read the progress, but nothing may touch the player's own.
-    const fs::path stores = fs::temp_directory_path() / "railduty-thumbnails-stores";
+    std::string folder = (fs::temp_directory_path() / "railduty-thumbnails-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) {
+        std::cerr << "railduty-thumbnails: cannot make a temporary folder\n";
+        return 1;
+    }
+    const fs::path stores = folder;
     platform::Stores::Open(stores);
     engine::Runtime runtime({.contentRoot = content});
 
