@@ -76,13 +76,14 @@ void KeyboardRouter::RunHeld(engine::Runtime& runtime) {
 void KeyboardRouter::Run(engine::Runtime& runtime, std::int32_t keycode, bool held) {
     // Gathered first: a shortcut's event may change the scene that is being walked. Of the shown
     // shortcuts of one key only the last in scene order runs: a panel opened over a screen comes
-    // after it and takes the key, as it takes the clicks (Esc closes the panel, not the screen).
+    // after it and takes the key, as it takes the clicks (Esc closes the panel, not the screen). An
+    // exclusive shortcut (an open list's keys) wins over every other one of its key.
     engine::KeyboardShortcut* topmost = nullptr;
     for (const auto& ref : Shortcuts(runtime)) {
         engine::KeyboardShortcut* shortcut = ref.Get();
         if (shortcut == nullptr || !shortcut->isActiveAndEnabled()) continue;
         if (shortcut->whileHeld != held || KeycodeOf(*shortcut) != keycode) continue;
-        topmost = shortcut;
+        if (topmost == nullptr || shortcut->exclusive || !topmost->exclusive) topmost = shortcut;
     }
     if (topmost != nullptr && ControlAccepts(*topmost->gameObject())) topmost->onPress.Invoke();
 }

@@ -89,6 +89,25 @@ CustomRunResult PlayCustomJourney(const CustomRunSpec& spec) {
     if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return load->isDone(); }))
         return fail(fmt::format("scene {} did not load within {} s", spec.scene, kLoadingTimeLimit));
     if (!load->error.empty()) return fail(load->error);
+    return DriveCustomJourney(runtime, spec, log, cashBefore);
+}
+
+CustomRunResult DriveCustomJourney(engine::Runtime& runtime, const CustomRunSpec& spec, const engine::LogRecorder& log,
+                                   int cashBefore) {
+    CustomRunResult result;
+    result.zone = spec.zone;
+    result.zoneName = spec.zoneName;
+    result.route = spec.route;
+    result.locomotive = spec.locomotive;
+    result.coach = spec.coach;
+    auto fail = [&](std::string reason) {
+        result.won = false;
+        result.reason = std::move(reason);
+        return result;
+    };
+    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit,
+                 [&] { return runtime.sceneManager().activeSceneIndex() == spec.scene; }))
+        return fail(fmt::format("scene {} did not load within {} s", spec.scene, kLoadingTimeLimit));
     auto bound = [] {
         const DemoUI_v3* display = DemoUI_v3::instance.Get();
         return display != nullptr && display->Locomotive() != nullptr;

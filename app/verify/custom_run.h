@@ -5,6 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+namespace engine {
+class Runtime;
+class LogRecorder;
+}  // namespace engine
+
 // One custom journey of a zone's route catalogue, driven by the autopilot trip after trip with one
 // locomotive and coach set.
 struct CustomRunSpec {
@@ -44,6 +49,12 @@ struct CustomRunResult {
 // standing, the win panel shows after the last trip, the cash grew by 1000 once and no error line
 // was logged.
 CustomRunResult PlayCustomJourney(const CustomRunSpec& spec);
+
+// The driving part of a journey, in a runtime that has loaded the zone's scene or is loading it
+// (a menu started the journey): from the first trip to the win panel, with the same checks.
+// `log` has recorded the run from its start; `cashBefore` is the cash before the journey began.
+CustomRunResult DriveCustomJourney(engine::Runtime& runtime, const CustomRunSpec& spec, const engine::LogRecorder& log,
+                                   int cashBefore);
 
 // Every journey of every zone (or of one zone, or one journey): twice each, with the longest train
 // and with a locomotive and coach set taken in turn, so that every one runs somewhere.

@@ -162,16 +162,28 @@ struct ContentLoader::Builder {
         pending.push_back({component, &node, context.objectPath});
     }
 
-    // Field values for the components of a placed template: {"Type": {"field": value}}.
+    // Field values for the components of a placed template: {"Type": {"field": value}} for the
+    // root, {"Child/Path/Type": {...}} for an object inside it (type names hold no slash).
     void ReadOverrides(const json& node, GameObject& object) {
         if (!node.is_object()) {
             context.Error("overrides: expected an object of component types");
             return;
         }
-        for (const auto& [typeName, fields] : node.items()) {
-            Component* component = GetComponentByTypeName(object, typeName);
+        for (const auto& [key, fields] : node.items()) {
+            const auto slash = key.rfind('/');
+            const std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
+            GameObject* holder = &object;
+            if (slash != std::string::npos) {
+                Transform* child = object.transform()->Find(key.substr(0, slash));
+                if (!child) {
+                    context.Error("overrides: the template has no object " + key.substr(0, slash));
+                    continue;
+                }
+                holder = child->gameObject();
+            }
+            Component* component = GetComponentByTypeName(*holder, typeName);
             if (!component) {
-                context.Error("overrides: the object has no " + typeName);
+                context.Error("overrides: the object has no " + key);
                 continue;
             }
             pending.push_back({component, &fields, context.objectPath});

@@ -110,12 +110,15 @@ private:
 
 // A key of the desktop keyboard wired like a button: the front end runs `onPress` when the key
 // goes down (every frame while it is held, when `whileHeld`). `description` is what the help
-// overlay shows. Key names are SDL's ("W", "Space", "Left Shift", "F1", ...).
+// overlay shows. Key names are SDL's ("W", "Space", "Left Shift", "F1", ...). An `exclusive`
+// shortcut, while active, silences the other shortcuts of its key: a panel opened over another
+// takes Enter and Escape for itself.
 class KeyboardShortcut final : public Component {
 public:
     std::string key;
     std::string description;
     bool whileHeld = false;
+    bool exclusive = false;
     ConfiguredEvent onPress;
 };
 
@@ -140,4 +143,5 @@ RAILDUTY_BEHAVIOUR(engine::Slider, FIELD(minValue), FIELD(maxValue), FIELD(whole
                    OPERATION(Nudge));
 RAILDUTY_BEHAVIOUR(engine::Dropdown, FIELD(options), FIELD(interactable), FIELD(onValueChanged),
                    FIELD_AS("value", value_), OPERATION(SetValue));
-RAILDUTY_BEHAVIOUR(engine::KeyboardShortcut, FIELD(key), FIELD(description), FIELD(whileHeld), FIELD(onPress));
+RAILDUTY_BEHAVIOUR(engine::KeyboardShortcut, FIELD(key), FIELD(description), FIELD(whileHeld), FIELD(exclusive),
+                   FIELD(onPress));

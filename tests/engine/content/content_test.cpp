@@ -203,3 +203,32 @@ TEST(Content, ACallWhoseComponentIsDestroyedAtRunTimeIsSkippedAndTheFrameGoesOn)
     EXPECT_FALSE(target->activeSelf()) << "the calls after a skipped one still run";
     EXPECT_TRUE(log.Errors().empty());
 }
+
+TEST(Content, OverridesReachObjectsInsideAPlacedTemplateByPath) {
+    engine::Runtime runtime;
+    WriteFixture("templates/post.json", R"({"root": {"name": "Post", "components": [{"type": "Lamp"}],
+        "children": [{"name": "Arm", "children": [{"name": "Bulb", "components": [{"type": "Lamp", "switches": 1}]}]}]}})");
+    const auto good = WriteFixture("posts.json", R"({"objects": [{"id": "lamp", "name": "Other"},
+        {"name": "Placed", "instance": {"asset": "templates/post.json"},
+         "overrides": {"Lamp": {"switches": 4}, "Arm/Bulb/Lamp": {"switches": 7}}}]})");
+    runtime.assets().SetContentRoot(good.parent_path());
+    const auto result = runtime.sceneManager().LoadSceneFileNow(good.string());
+    ASSERT_TRUE(result.ok()) << result.error;
+    GameObject* placed = GameObject::Find("Placed");
+    EXPECT_EQ(placed->GetComponent<Lamp>()->switches, 4);
+    EXPECT_EQ(placed->transform()->Find("Arm/Bulb")->gameObject()->GetComponent<Lamp>()->switches, 7);
+    engine::LoadResult loaded;
+    GameObject* stored = runtime.assets().LoadTemplate("templates/post.json", loaded);
+    EXPECT_EQ(stored->transform()->Find("Arm/Bulb")->gameObject()->GetComponent<Lamp>()->switches, 1);
+
+    for (const char* key : {"Arm/Lamp", "Arm/Nope/Lamp"}) {
+        engine::Runtime again;
+        const auto bad = WriteFixture("bad_posts.json", std::string(R"({"objects": [{"name": "Placed",
+            "instance": {"asset": "templates/post.json"}, "overrides": {")") +
+                                                            key + R"(": {"switches": 2}}}]})");
+        again.assets().SetContentRoot(bad.parent_path());
+        const auto failed = again.sceneManager().LoadSceneFileNow(bad.string());
+        ASSERT_FALSE(failed.ok()) << key;
+        EXPECT_NE(failed.error.find("overrides"), std::string::npos) << failed.error;
+    }
+}
