@@ -5,11 +5,14 @@
 // at its start, is left alone.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/content/scene_manager.h"
 #include "engine/core/game_object.h"
@@ -25,6 +28,7 @@
 #include "game/progress/progress_keys.h"
 #include "game/rail/Spline.h"
 #include "game/rail/SplineBasedLocomotive.h"
+#include "game/trackside/PlatformPassenger.h"
 #include "game/trackside/RailroadSwitch_v3.h"
 #include "game/trackside/TrainStationController.h"
 #include "game/traffic/AiSplinebasedLocomotive.h"
@@ -120,12 +124,36 @@ TEST(LivingRailway, TrafficTakesThePointsStopsAtTheStationWithDoorsOnThePlatform
         auto* points = pointsObject->GetComponent<RailroadSwitch_v3>();
         ASSERT_NE(points, nullptr);
 
+        engine::GameObject* waiting = FindNamed(level, "Passengers");
+        ASSERT_NE(waiting, nullptr);
+        std::vector<engine::Ref<PlatformPassenger>> passengers;
+        for (int i = 0; i < waiting->transform()->childCount(); ++i)
+            passengers.push_back(waiting->transform()->GetChild(i)->gameObject()->GetComponent<PlatformPassenger>());
+        ASSERT_FALSE(passengers.empty());
+        int mostAboard = 0;
+        float farthestRide = 0;  // metres a passenger was carried while aboard
+        std::map<const PlatformPassenger*, glm::vec3> boardedAt;
+        bool someoneAlighted = false;
+
         Seen seen[2];
         std::set<bool> pointsSettings;
         std::map<int, int> hornAtStraight;  // the horn's play count as the train came onto straight B
         for (int frame = 0; frame < 60 * 300; ++frame) {
             runtime.Frame(kFrame);
             pointsSettings.insert(points->Activated());
+            int aboard = 0;
+            for (const auto& p : passengers) {
+                ASSERT_TRUE(p);
+                const glm::vec3 at = p->transform()->position();
+                if (p->Riding()) {
+                    ++aboard;
+                    if (!boardedAt.count(p.Get())) boardedAt[p.Get()] = at;
+                    farthestRide = std::max(farthestRide, glm::length(at - boardedAt[p.Get()]));
+                } else if (boardedAt.erase(p.Get())) {
+                    someoneAlighted = true;
+                }
+            }
+            mostAboard = std::max(mostAboard, aboard);
             for (int t = 0; t < 2; ++t) {
                 AiSplinebasedLocomotive& train = *trains[t];
                 Seen& s = seen[t];
@@ -182,6 +210,10 @@ TEST(LivingRailway, TrafficTakesThePointsStopsAtTheStationWithDoorsOnThePlatform
         }
         EXPECT_EQ(pointsSettings, (std::set<bool>{false, true})) << "the points never turned";
         EXPECT_EQ(roads, (std::set<int>{1, 2})) << "the trains with doors did not stand at both roads";
+
+        EXPECT_GE(mostAboard, 2) << "passengers did not board";
+        EXPECT_GT(farthestRide, 200) << "passengers did not ride along";
+        EXPECT_TRUE(someoneAlighted) << "nobody got off again";
 
         EXPECT_FALSE(controller->GameWin);
         EXPECT_EQ(player->transform()->position(), playerAt);

@@ -112,7 +112,8 @@ Json Passenger(const std::string& id, const Vec3& at, int n) {
                 {"position", V(at)},
                 {"components",
                  Json::array({Json{{"type", "BoxCollider"}, {"center", V(0, 0.85, 0)}, {"size", V(0.5, 1.7, 0.5)}},
-                              Json{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}}})},
+                              Json{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                              Json{{"type", "PlatformPassenger"}}})},
                 {"children", Json::array({Mesh("Coat", V(0, 0.65, 0), "Box", V(0.45, 1.0, 0.3), coats[n % 6]),
                                           Mesh("Legs", V(0, 0.08, 0), "Box", V(0.36, 0.3, 0.24), "#2c2c2c"),
                                           Mesh("Head", V(0, 1.4, 0), "Sphere", V(0.3, 0.3, 0.3), "#e0b48c")})}};
