@@ -248,7 +248,8 @@ Json Trackside(const std::string& rootId, const std::string& where, const Look& 
         KitVolume(id + "_horn", "Crossing horn", along(Plan::StraightB, kHornAt), Json{{"type", "HonkZone_v3"}}));
     children.push_back(Crossing(look, along(Plan::StraightB, kCrossingAt)));
 
-    // The platform stops: road 1 has the island on its left, road 2 on its right.
+    // The platform stops: road 1 has the island on its left, road 2 on its right. Every train
+    // stops (see ReadZoneLife).
     const Pose road1Start = along(Plan::Road1, 0);
     const double road2Stop = kStopAt + (road2.Length() - Plan::kRoad) / 2;
     for (const auto& [road, side, at] : {std::tuple{1, "Left", road1Start.Offset(0, 0, kStopAt)},
@@ -257,8 +258,7 @@ Json Trackside(const std::string& rootId, const std::string& where, const Look& 
         children.push_back(KitVolume(id + "_stop_road" + std::to_string(road),
                                      "Platform stop road " + std::to_string(road), pose,
                                      Json{{"type", "StationStopTrigger"},
-                                          {"_stopMode", life.stop},
-                                          {"_randomStopProbability", life.stopProbability},
+                                          {"_stopMode", "Always"},
                                           {"_stationDoorDirection", side},
                                           {"_stopTimeout", zone.stopTimeout}}));
     }
@@ -304,8 +304,10 @@ ZoneLife ReadZoneLife(const fs::path& contentDir, const std::string& zone) {
             std::tie(loop.points, loop.pointsProbability) =
                 ModeAndChance(l.value("points", "Random 50"),
                               {"Always", "Once", "Random", "IfActivated", "IfDeactivated"}, 50, where);
-            std::tie(loop.stop, loop.stopProbability) =
-                ModeAndChance(l.value("stop", "Always"), {"Always", "Once", "Random"}, 100, where);
+            // Every train stops: the loop's two trains run half a lap apart at the same speeds, and
+            // one that passed the platform would catch the other up standing there.
+            if (l.contains("stop"))
+                throw SourceError(where + ": every traffic train stops at its station; no \"stop\"");
             loop.passengers = l.value("passengers", loop.passengers);
             if (loop.passengers < 0 || loop.passengers > 12)
                 throw SourceError(where + ": 0 to 12 passengers a station");

@@ -17,8 +17,6 @@ struct LoopLife {
     std::string station;            // the traffic station's name
     std::string points = "Random";  // SwitchMode of the points trigger
     int pointsProbability = 50;     // percent, for Random
-    std::string stop = "Always";    // StopMode of the platform stops
-    int stopProbability = 100;      // percent, for Random
     int passengers = 6;             // waiting on the island platform
 };
 

@@ -29,22 +29,19 @@ ZoneLife ReadSource(const json& source) {
     return ReadZoneLife(folder.path(), "test");
 }
 
-json Loop(const char* points, const char* stop, int passengers = 6) {
-    return json{{"station", "Halt"}, {"points", points}, {"stop", stop}, {"passengers", passengers}};
+json Loop(const char* points, int passengers = 6) {
+    return json{{"station", "Halt"}, {"points", points}, {"passengers", passengers}};
 }
 
 TEST(TracksideSource, IsReadWithItsModesAndChances) {
-    const ZoneLife life =
-        ReadSource(json{{"townSpeed", 30},
-                        {"lineSpeed", 90},
-                        {"loops", json::array({Loop("Random 70", "Always"), Loop("Always", "Random 80", 0)})}});
+    const ZoneLife life = ReadSource(
+        json{{"townSpeed", 30}, {"lineSpeed", 90}, {"loops", json::array({Loop("Random 70"), Loop("Always", 0)})}});
     EXPECT_EQ(life.townSpeed, 30);
     EXPECT_EQ(life.lineSpeed, 90);
     ASSERT_EQ(life.loops.size(), 2u);
     EXPECT_EQ(life.loops[0].points, "Random");
     EXPECT_EQ(life.loops[0].pointsProbability, 70);
-    EXPECT_EQ(life.loops[1].stop, "Random");
-    EXPECT_EQ(life.loops[1].stopProbability, 80);
+    EXPECT_EQ(life.loops[1].points, "Always");
     EXPECT_EQ(life.loops[1].passengers, 0);
     EXPECT_TRUE(ReadZoneLife(fs::path("no such folder"), "test").loops.empty()) << "a zone without a source";
 }
@@ -54,12 +51,12 @@ TEST(TracksideSource, FaultsAreRefusedWithTheirReason) {
         json source;
         const char* message;
     } cases[] = {
-        {json{{"loops", json::array({Loop("Sometimes", "Always")})}}, "unknown mode \"Sometimes\""},
-        {json{{"loops", json::array({Loop("Random 120", "Always")})}}, "0 to 100 percent"},
-        {json{{"loops", json::array({Loop("Random half", "Always")})}}, "is no mode and chance"},
-        {json{{"loops", json::array({Loop("Always", "OnlyIfMovingForward")})}}, "unknown mode"},
-        {json{{"loops", json::array({Loop("Always", "Always", 40)})}}, "0 to 12 passengers"},
-        {json{{"townSpeed", 120}, {"loops", json::array({Loop("Always", "Always")})}}, "no faster than the line"},
+        {json{{"loops", json::array({Loop("Sometimes")})}}, "unknown mode \"Sometimes\""},
+        {json{{"loops", json::array({Loop("Random 120")})}}, "0 to 100 percent"},
+        {json{{"loops", json::array({Loop("Random half")})}}, "is no mode and chance"},
+        {json{{"loops", json::array({json{{"station", "Halt"}, {"stop", "Random 50"}}})}}, "every traffic train stops"},
+        {json{{"loops", json::array({Loop("Always", 40)})}}, "0 to 12 passengers"},
+        {json{{"townSpeed", 120}, {"loops", json::array({Loop("Always")})}}, "no faster than the line"},
         {json{{"loops", json::array()}}, "no loops"},
         {json{{"loops", json::array({json{{"points", "Always"}}})}}, "station"},
     };
