@@ -108,6 +108,7 @@ void WatchTheLoop(engine::Runtime& runtime, const engine::LogRecorder& log, AiSp
     Seen seen[2];
     std::set<bool> pointsSettings;
     std::map<int, int> hornAtStraight;  // the horn's play count as the train came onto straight B
+    float closest = 1e9f;               // between the two locomotives
     for (int frame = 0; frame < 60 * 300; ++frame) {
         runtime.Frame(kFrame);
         pointsSettings.insert(points->Activated());
@@ -184,6 +185,8 @@ void WatchTheLoop(engine::Runtime& runtime, const engine::LogRecorder& log, AiSp
     EXPECT_GT(farthestRide, 200) << "passengers did not ride along";
     EXPECT_TRUE(someoneAlighted) << "nobody got off again";
 
+    // Half a lap apart they stay: no train catches the other up at the platform.
+    EXPECT_GT(closest, 100) << "the traffic trains closed up";
     EXPECT_FALSE(ended());
     EXPECT_EQ(player->transform()->position(), playerAt);
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
