@@ -134,8 +134,9 @@ Json Station(const std::string& id, const Look& look, const LoopLife& life, cons
     for (double z : {-canopy / 2 + 3, 0.0, canopy / 2 - 3})
         parts.push_back(Mesh("CanopyPost", V(0, 2.45, z), "Cylinder", V(0.18, 3.1, 0.18), "#5d5d5d"));
     for (int side : {-1, 1}) {
-        Json board = Mesh("NameBoard", V(side * 0.1, 2.6, canopy / 2 + 6), "Box", V(0.12, 1.0, 5.0), "#1c3d6e");
-        board["rotation"] = V(0, side * 90.0, 0);
+        // Along the platform, lettered on the face toward its road.
+        Json board = Mesh("NameBoard", V(side * 0.3, 2.6, canopy / 2 + 6), "Box", V(5.0, 1.0, 0.12), "#1c3d6e");
+        board["rotation"] = V(0, -side * 90.0, 0);
         board["components"].push_back(Json{{"type", "TextMesh"},
                                            {"text", life.station},
                                            {"color", "#ffffff"},
