@@ -271,4 +271,46 @@ TEST(LivingRailway, CustomJourneyTrafficLivesOnItsLinesLoop) {
     }
 }
 
+// Custom mode takes the traffic away at every trip: a train removed while it is between the
+// points' lock zones leaves the lock closed behind the next train, so no wagon meets a changer.
+TEST(LivingRailway, ATrainTakenAwayAtThePointsLeavesThemInStep) {
+    test_support::ScopedTestStores stores;
+    progress::Set(progress::keys::Level, 0);
+    engine::Random::InitState(1);
+    engine::Runtime runtime;
+    engine::LogRecorder log;
+    ASSERT_TRUE(runtime.sceneManager().LoadTable().ok());
+    runtime.sceneManager().LoadScene(3);
+    runtime.Frame(kFrame);
+    runtime.Frame(kFrame);
+    AiSplinebasedLocomotive* trains[2] = {nullptr, nullptr};
+    TrafficWithDoors(trains);
+    ASSERT_TRUE(trains[0] && trains[1]);
+    engine::GameObject* level = RootOfTrack(*trains[0]);
+    ASSERT_NE(level, nullptr);
+    engine::GameObject* changers = FindNamed(level, "Points changers");
+    ASSERT_NE(changers, nullptr);
+
+    int frame = 0;
+    while (!changers->activeSelf() && frame++ < 60 * 120) runtime.Frame(kFrame);
+    ASSERT_TRUE(changers->activeSelf()) << "no train reached the points";
+    const glm::vec3 points = changers->transform()->GetChild(0)->position();
+    const int near = glm::length(trains[0]->transform()->position() - points) <
+                             glm::length(trains[1]->transform()->position() - points)
+                         ? 0
+                         : 1;
+    engine::Destroy(trains[near]->transform()->root()->gameObject());
+    AiSplinebasedLocomotive* remaining = trains[1 - near];
+
+    std::set<std::string> pieces;
+    for (int f = 0; f < 60 * 300; ++f) {
+        runtime.Frame(kFrame);
+        pieces.insert(PieceName(*remaining));
+    }
+    EXPECT_EQ(log.Count("Spl not fount"), 0) << "a wagon or coupler met a track changer";
+    EXPECT_FALSE(changers->activeSelf());
+    EXPECT_TRUE(pieces.contains("Traffic station road 1") || pieces.contains("Traffic station road 2"));
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
 }  // namespace

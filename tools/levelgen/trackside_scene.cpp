@@ -197,10 +197,12 @@ Json Trackside(const std::string& rootId, const std::string& where, const Look& 
 
     // The points: a switch whose alternative "rails" are two track changers, one per road, of which
     // one stands active. Traffic locomotives get the kit's collider switch, so each operation of
-    // the points trigger swaps the roads. A second switch, the lock, shows the changers only while
-    // a locomotive passes between its two triggers: wagons and couplers never meet a changer. The
-    // changers start above the couplers for the same reason.
-    const std::string points = id + "_points", lock = id + "_points_lock", changers = id + "_changers";
+    // the points trigger swaps the roads. The lock, two custom-event zones, shows the changers only
+    // while a locomotive passes between them: wagons and couplers never meet a changer. It sets
+    // the changers shown or hidden rather than toggling them, so a train taken away between its
+    // zones (custom mode replaces traffic at every trip) leaves nothing out of step. The changers
+    // start above the couplers for the same reason.
+    const std::string points = id + "_points", changers = id + "_changers";
     Json road1Changer =
         KitVolume(id + "_to_road1", "To platform road 1", along(Plan::Lead, kChangersAt),
                   Json{{"type", "MyTrackChanger"}, {"newRoute", Route("Via road 1", loopIds)}}, 1.6, 4.4);
@@ -221,20 +223,18 @@ Json Trackside(const std::string& rootId, const std::string& where, const Look& 
                            {"_railsColliders", Json::array({Ref(id + "_to_road1"), Ref(id + "_to_road2")})},
                            {"_railsSplines",
                             Json::array({Ref(loopIds[Plan::Road1], "Spline"), Ref(road2Ids.front(), "Spline")})}}})}});
-    children.push_back(Json{{"id", lock},
-                            {"name", "Points lock"},
-                            {"components", Json::array({Json{{"type", "RailroadSwitch_v3"},
-                                                             {"_railsColliders", Json::array({Ref(changers)})}}})}});
     children.push_back(KitVolume(id + "_points_trigger", "Points trigger", along(Plan::Lead, kPointsTriggerAt),
                                  Json{{"type", "SwitchTrigger"},
                                       {"_switchMode", life.points},
                                       {"_randomSwitchProbability", life.pointsProbability},
                                       {"_railroadSwitches", Json::array({SwitchRef(points)})}}));
-    for (const auto& [name, at] : {std::pair{"Points lock on", kLockOnAt}, std::pair{"Points lock off", kLockOffAt}})
-        children.push_back(KitVolume(id + (at == kLockOnAt ? "_lock_on" : "_lock_off"), name, along(Plan::Lead, at),
-                                     Json{{"type", "SwitchTrigger"},
-                                          {"_switchMode", "Always"},
-                                          {"_railroadSwitches", Json::array({SwitchRef(lock)})}}));
+    for (const bool open : {true, false})
+        children.push_back(KitVolume(
+            id + (open ? "_lock_on" : "_lock_off"), open ? "Points lock on" : "Points lock off",
+            along(Plan::Lead, open ? kLockOnAt : kLockOffAt),
+            Json{{"type", "CustomEventZone"},
+                 {"_customEvents",
+                  Json::array({Json{{"target", "#" + changers}, {"operation", "SetActive"}, {"argument", open}}})}}));
 
     // Through the town at the town speed, ringing the bell; out on the line at the line speed.
     children.push_back(KitVolume(id + "_town", "Town speed", along(Plan::BendB, kTownAt),
