@@ -9,6 +9,7 @@
 #include "tools/levelgen/level_scene.h"
 #include "tools/levelgen/level_source.h"
 #include "tools/levelgen/scenery.h"
+#include "tools/levelgen/trackside_scene.h"
 
 namespace levelgen {
 namespace {
@@ -198,6 +199,7 @@ GeneratedFiles Generate(const fs::path& contentDir) {
         const std::string scene = "scenes/" + zone.name + ".json";
         Json sceneJson = ZoneScene(zone, layouts, segmentAssets, profileAssets, display);
         AddCustomTrips(contentDir, zone, layouts, sceneJson, files);
+        AddTrackside(ReadZoneLife(contentDir, zone.name), zone, sceneJson);
         files[scene] = Text(sceneJson);
         table[std::to_string(zone.scene)] = scene;
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/levelgen/trackside_loop.h"
+
 namespace levelgen {
 namespace {
 
@@ -24,15 +26,8 @@ std::string Metres(double d) {
 
 }  // namespace
 
-// A loop of two straights and two half circles, turning left from `start`.
-TrackLine TrafficLoop(Pose start) {
-    TrackLine loop(start);
-    loop.Straight("Traffic straight A", 320);
-    loop.Curve("Traffic bend A", 60, -180);
-    loop.Straight("Traffic straight B", 320);
-    loop.Curve("Traffic bend B", 60, -180);
-    return loop;
-}
+// The loop's first straight holds the traffic station (see trackside_loop.h).
+TrackLine TrafficLoop(Pose start) { return LivingLoop(start); }
 
 // Traffic trains carry the player's tags: their loop must keep clear of every volume and coupler
 // of the line. Beside the start station first, then further out, then behind the line's start.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tools/levelgen/trackside_loop.h"
+
 namespace levelgen {
 namespace {
 
@@ -142,6 +144,8 @@ class Clearway {
 public:
     Clearway(const LevelLayout& layout) : points_(layout.line.Samples(8)) {
         for (const Vec3& p : layout.traffic.Samples(8)) points_.push_back(p);
+        for (const Vec3& p : PlatformRoad2(LivingLoopStart(layout.traffic.At(0).position)).Samples(8))
+            points_.push_back(p);
     }
     bool Clear(const Vec3& p, double margin) const {
         for (const Vec3& q : points_)

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/media/media.h"
 #include "engine/runtime/runtime.h"
+#include "game/cab/DoorSlide.h"
 #include "game/cab/TrainDoor.h"
 #include "game/cab/TrainDoorsController.h"
 #include "tests/game/cab/cab_display_support.h"
@@ -143,6 +145,31 @@ TEST(PassengerDoors, ASideCountsAsOpenOnlyWhenItsLastDoorOpened) {
     doors.controller->passengerDoorsLeft.clear();
     doors.controller->ClosePassengersLeftDoors();
     EXPECT_TRUE(doors.controller->PassengerLeftDoorOpen()) << "an empty side never counts as closed";
+}
+
+// A door leaf with a slide moves aside at its speed while its door is open, and back when shut.
+TEST(PassengerDoors, ASlidingLeafFollowsItsDoor) {
+    engine::Runtime runtime;
+    engine::GameObject* leaf = engine::GameObject::Create("Leaf");
+    leaf->transform()->localPosition = {1.5f, 2.5f, 6.0f};
+    auto* animator = leaf->AddComponent<engine::Animator>();
+    auto* door = leaf->AddComponent<TrainDoor>();
+    door->animators.emplace_back(animator);
+    auto* slide = leaf->AddComponent<DoorSlide>();
+    slide->openOffset = {0.0f, 0.0f, 1.2f};
+    slide->speed = 1.2f;
+    runtime.Frame(kFrame);
+
+    door->Open();
+    for (int i = 0; i < 30; ++i) runtime.Frame(kFrame);  // half a second: half way
+    EXPECT_NEAR(leaf->transform()->localPosition.z, 6.6f, 0.05f);
+    for (int i = 0; i < 60; ++i) runtime.Frame(kFrame);
+    EXPECT_NEAR(leaf->transform()->localPosition.z, 7.2f, 1e-4f) << "stops where it is open";
+    EXPECT_FLOAT_EQ(leaf->transform()->localPosition.x, 1.5f);
+
+    door->Close();
+    for (int i = 0; i < 90; ++i) runtime.Frame(kFrame);
+    EXPECT_NEAR(leaf->transform()->localPosition.z, 6.0f, 1e-4f) << "back where it stood closed";
 }
 
 }  // namespace
