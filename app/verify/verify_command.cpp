@@ -84,6 +84,11 @@ CLI::App* AddVerifyCommand(CLI::App& app, VerifyOptions& options, int& exitCode,
     custom->add_option("--time-limit", options.timeLimit, "Seconds of game time a trip may take")
         ->check(CLI::PositiveNumber);
     custom->callback([&options, &exitCode, &out, &err] { exitCode = VerifyCustom(options, out, err); });
+    CLI::App* missions = verify->add_subcommand("missions", "Play every mission of the mission menu by its plan");
+    missions->add_option("--mission", options.mission, "Only this mission (its name on the mission menu)");
+    missions->add_option("--jobs", options.jobs, "Runs at once (default: one per core)")->check(CLI::NonNegativeNumber);
+    missions->add_option("--dt", options.frameTime, "Frame time in seconds")->check(CLI::PositiveNumber);
+    missions->callback([&options, &exitCode, &out, &err] { exitCode = VerifyMissions(options, out, err); });
     return verify;
 }
 

@@ -11,6 +11,7 @@ struct VerifyOptions {
     std::string zone;  // empty: every zone
     std::optional<int> level;
     std::optional<int> route;  // custom: only this journey of the zone's catalogue
+    std::string mission;       // missions: only this one (the mission menu's name)
     std::string report;        // JSON file of every run
     int jobs = 0;              // runs at once; 0: one per core
     double frameTime = 1.0 / 60.0;
@@ -28,3 +29,7 @@ int VerifyCareer(const VerifyOptions& options, std::ostream& out, std::ostream& 
 // `railduty verify custom`: every journey of every zone's route catalogue from its hand-over keys,
 // with the longest train and with each locomotive and coach set in turn; 0 only when all are won.
 int VerifyCustom(const VerifyOptions& options, std::ostream& out, std::ostream& err);
+
+// `railduty verify missions`: every mission of the mission menu from its hand-over keys, driven by
+// the plan beside it; 0 only when all are won (and the race played waiting is lost).
+int VerifyMissions(const VerifyOptions& options, std::ostream& out, std::ostream& err);

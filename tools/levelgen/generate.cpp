@@ -8,6 +8,7 @@
 #include "tools/levelgen/custom_trips.h"
 #include "tools/levelgen/level_scene.h"
 #include "tools/levelgen/level_source.h"
+#include "tools/levelgen/mission_scene.h"
 #include "tools/levelgen/scenery.h"
 
 namespace levelgen {
@@ -198,6 +199,7 @@ GeneratedFiles Generate(const fs::path& contentDir) {
         const std::string scene = "scenes/" + zone.name + ".json";
         Json sceneJson = ZoneScene(zone, layouts, segmentAssets, profileAssets, display);
         AddCustomTrips(contentDir, zone, layouts, sceneJson, files);
+        AddMissions(contentDir, zone, sceneJson, files);
         files[scene] = Text(sceneJson);
         table[std::to_string(zone.scene)] = scene;
     }
@@ -211,6 +213,7 @@ std::vector<std::string> GeneratedFolders(const fs::path& contentDir) {
     for (const Zone& zone : ReadZones(contentDir, otherScenes)) {
         folders.push_back("templates/segments/" + zone.name);
         folders.push_back("data/profiles/" + zone.name);
+        for (const std::string& f : MissionFolders(contentDir, zone.name)) folders.push_back(f);
     }
     return folders;
 }
