@@ -7,10 +7,12 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/physics/colliders.h"
 #include "engine/ui/ui.h"
 #include "game/rail/ILocomotive.h"
+#include "game/rail/SplineBasedWagon.h"
 
 namespace {
 
@@ -95,13 +97,31 @@ void MissionStep::Apply(Lever lever) {
     }
 }
 
-void MissionStep::RunToward(float metresToGo, float top) {
+std::optional<float> MissionStep::ToNearestFreeWagon() const {
+    const ILocomotive* locomotive = cab_.Locomotive();
+    if (!locomotive) return std::nullopt;
+    const engine::Transform& loco = *locomotive->GetSceneObject()->transform();
+    const glm::vec3 travel = loco.forward() * static_cast<float>(cab_.Gear());
+    std::optional<float> nearest;
+    for (engine::GameObject* object : loco.gameObject()->scene()->GetRootGameObjects())
+        for (const SplineBasedWagon* wagon : object->GetComponentsInChildren<SplineBasedWagon>()) {
+            if (wagon->IsConected()) continue;
+            glm::vec3 offset = wagon->transform()->position() - loco.position();
+            offset.y = 0.0f;
+            const float ahead = glm::dot(offset, travel);
+            const float aside = glm::length(offset - travel * ahead);
+            if (ahead > 0.0f && aside < kWagonAside && (!nearest || ahead < *nearest)) nearest = ahead;
+        }
+    return nearest;
+}
+
+void MissionStep::RunToward(float metresToGo, float top, float bottom) {
     const ILocomotive* locomotive = cab_.Locomotive();
     if (!locomotive) return;
     // The speed from which a stop at the planned rate ends at the mark.
     const float braking = locomotive->BrakingDecelerationRate() * kPlannedBraking / 3.6f;  // m/s^2
     const float room = std::max(0.0f, metresToGo - kStopSpare);
-    const float target = std::min(top, std::sqrt(2.0f * braking * room) * 3.6f);
+    const float target = std::max(bottom, std::min(top, std::sqrt(2.0f * braking * room) * 3.6f));
     const float speed = SpeedKph();
     if (target < 1.0f || speed > target + 1.0f)
         Apply(Lever::Brake);
@@ -158,7 +178,10 @@ bool MissionStep::Drive(double frameTime) {
     if (verb_ == "couple") {
         if (wagonsAtStart_ < 0) wagonsAtStart_ = WagonCount();
         if (WagonCount() > wagonsAtStart_) return true;
-        if (InGear(-1)) RunToward(1e6f, kCouplingKph);
+        if (!InGear(-1)) return false;
+        // At yard speed until the wagon is near, then slow enough for the couplers.
+        const float toWagon = ToNearestFreeWagon().value_or(1e6f);
+        RunToward(std::max(toWagon - kCouplingRoom, 0.0f), kCruiseKph, kCouplingKph);
         return false;
     }
     if (verb_ == "decouple") {

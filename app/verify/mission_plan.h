@@ -35,6 +35,9 @@ public:
     // Top speed of the yard moves, in km/h: well under every locomotive's top speed.
     static constexpr float kCruiseKph = 40.0f;
     static constexpr float kCouplingKph = 10.0f;
+    // Slowed to coupling speed this far before the wagon; a wagon this far aside is still "ahead".
+    static constexpr float kCouplingRoom = 30.0f;
+    static constexpr float kWagonAside = 8.0f;
 
 private:
     enum class Lever { Power, Hold, Brake };
@@ -42,7 +45,10 @@ private:
     bool InGear(int gear);
     void Apply(Lever lever);
     // Runs toward `target` (metres to go along the direction of travel) at no more than `top`.
-    void RunToward(float metresToGo, float top);
+    void RunToward(float metresToGo, float top, float bottom = 0.0f);
+    // Metres to the nearest uncoupled wagon ahead in the direction of travel (on this track or the
+    // next one over), if any.
+    std::optional<float> ToNearestFreeWagon() const;
     // Metres the locomotive's reference point still has to go to the middle of the volume, along
     // its direction of travel; nothing when the volume is missing.
     std::optional<float> ToGo(const engine::GameObject& volume) const;

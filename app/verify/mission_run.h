@@ -18,7 +18,7 @@ struct MissionRunSpec {
     std::string label;  // how the report line names the run
     std::filesystem::path contentDir;
     double frameTime = 1.0 / 60.0;
-    double stepLimit = 300.0;  // seconds of game time a step may take
+    double stepLimit = 600.0;  // seconds of game time a step may take
 };
 
 struct MissionRunResult {

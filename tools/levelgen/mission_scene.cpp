@@ -126,6 +126,11 @@ private:
             lines_[name] = laid;
             return;
         }
+        // "start": [right, ahead] of the yard's origin, for a line of its own beside the others.
+        if (source.contains("start")) {
+            const auto offset = source.at("start").get<std::vector<double>>();
+            start.position = origin.Offset(offset.at(0), 0, offset.at(1));
+        }
         if (source.contains("from")) start = PoseAt(source.at("from").get<std::string>());
         if (source.contains("to")) {
             start = PoseAt(source.at("to").get<std::string>());
