@@ -171,7 +171,8 @@ MissionRunResult PlayMission(const MissionRunSpec& spec) {
             return driver.Drive(spec.frameTime);
         });
         if (cab.FailPanelShown() || Shown(display.missionwin_menu)) {
-            result.steps += done ? 1 : 0;
+            // The win ends the last step; a failure cuts the step it came in short.
+            result.steps += Shown(display.missionwin_menu) ? 1 : 0;
             break;
         }
         if (!done)
