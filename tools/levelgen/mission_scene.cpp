@@ -272,7 +272,7 @@ Json Buttons(const json& buttons, const std::string& prefix, const std::string& 
                                {"anchorMin", Json::array({0, 0})},
                                {"anchorMax", Json::array({0, 0})},
                                {"pivot", Json::array({0, 0})},
-                               {"anchoredPosition", Json::array({1020, 150 + 76 * row++})},
+                               {"anchoredPosition", Json::array({525, 96 + 76 * row++})},
                                {"sizeDelta", Json::array({230, 64})}},
                           Json{{"type", "Image"}, {"sprite", "#1565c0"}},
                           Json{{"type", "Text"}, {"text", b.at("text").get<std::string>()}, {"fontSize", 20}},
@@ -345,6 +345,33 @@ std::vector<Segment> MissionScenery(const Zone& zone, const json& m, const Yard&
     return segments;
 }
 
+// The self-driving train carries the player's tags and fires every volume it touches: a rival on a
+// track of its own must keep this far from every volume that is not its own.
+constexpr double kRivalClearance = 5;
+
+void CheckRivalClear(const Yard& yard, const json& m, const std::string& where) {
+    if (!m.contains("rival") || !m.at("rival").contains("track")) return;
+    std::vector<Vec3> samples;
+    for (const auto& piece : m.at("rival").at("track")) {
+        const PieceName p = yard.Parse(piece.get<std::string>());
+        const YardLine& line = yard.Line(p.line);
+        for (double d = 0; d <= line.Length(p.index); d += 2) samples.push_back(line.At(p.index, d).position);
+    }
+    for (const auto& v : m.at("volumes")) {
+        if (v.value("for", "") == "rival") continue;
+        const Pose at = yard.PoseAt(v.at("at").get<std::string>());
+        const double halfWidth = v.value("width", kVolumeWidth) / 2, halfLength = v.value("length", 4.0) / 2;
+        for (const Vec3& q : samples) {
+            const double dx = q.x - at.position.x, dz = q.z - at.position.z;
+            const double across = std::abs(dx * at.Right().x + dz * at.Right().z) - halfWidth;
+            const double along = std::abs(dx * at.Forward().x + dz * at.Forward().z) - halfLength;
+            if (std::hypot(std::max(across, 0.0), std::max(along, 0.0)) < kRivalClearance)
+                throw SourceError(where + ": the rival's track passes within " + std::to_string(int(kRivalClearance)) +
+                                  " m of volume " + v.at("name").get<std::string>());
+        }
+    }
+}
+
 struct MissionOut {
     Json root;
     Json route;
@@ -356,6 +383,7 @@ MissionOut Mission(const Zone& zone, const json& m, int slot, const Pose& origin
     const std::string where = zone.name + " mission " + std::to_string(slot) + " (" + name + ")";
     const std::string prefix = SlotId(slot);
     const Yard yard(m.at("tracks"), origin, where);
+    CheckRivalClear(yard, m, where);
 
     Json track = Json::array();
     for (const auto& [line, laid] : yard.Lines())
