@@ -465,6 +465,55 @@ MissionOut Mission(const Zone& zone, const json& m, int slot, const Pose& origin
     return out;
 }
 
+// The freight wagon of the kit with the body of a mission's goods: the same frame, couplers,
+// wheels, lamps and sounds, so it couples and runs exactly as the freight wagon does.
+Json MissionWagon(const fs::path& contentDir, const std::string& kind) {
+    const std::string file = "templates/vehicles/freight_wagon.json";
+    Json wagon;
+    try {
+        wagon = Json::parse(ReadText(contentDir / file));
+    } catch (const Json::exception& e) {
+        throw SourceError(file + ": " + e.what());
+    }
+    Json& root = wagon.at("root");
+    Json kept = Json::array();
+    for (Json& child : root.at("children")) {
+        const std::string name = child.value("name", "");
+        if (name != "Body" && name != "Roof" && name != "DoorLeft" && name != "DoorRight") kept.push_back(child);
+    }
+    if (kept.size() + 4 != root.at("children").size())
+        throw SourceError(file + " no longer has a body, roof and two doors: teach the mission generator its new form");
+    auto add = [&](Json part, double pitch = 0) {
+        if (pitch != 0) part["rotation"] = V(pitch, 0, 0);
+        kept.push_back(std::move(part));
+    };
+    add(Mesh("Deck", V(0, 1.55, 0), "Box", V(2.9, 0.2, 13.4), "#5d4a3a"));
+    if (kind == "flat") {
+        root["name"] = "FlatWagon";
+        for (int side : {-1, 1})
+            for (double z : {-5.5, -2.0, 2.0, 5.5})
+                add(Mesh("Stake", V(side * 1.35, 2.0, z), "Box", V(0.12, 0.8, 0.12), "#3e2f24"));
+    } else if (kind == "container") {
+        root["name"] = "ContainerFlat";
+        add(Mesh("Container", V(0, 2.95, 0), "Box", V(2.5, 2.6, 12.2), "#1565c0"));
+        add(Mesh("ContainerRibs", V(0, 2.95, 0), "Box", V(2.56, 2.3, 11.6), "#0d47a1"));
+    } else if (kind == "hopper") {
+        root["name"] = "CoalHopper";
+        add(Mesh("Hopper", V(0, 3.0, 0), "Box", V(2.9, 2.6, 12.6), "#37474f"));
+        add(Mesh("Coal", V(0, 4.35, 0), "Box", V(2.6, 0.3, 12.0), "#151515"));
+        for (double z : {-3.5, 0.0, 3.5}) add(Mesh("Chute", V(0, 1.35, z), "Box", V(1.6, 0.5, 1.4), "#263238"));
+    } else if (kind == "tank") {
+        root["name"] = "TankWagon";
+        add(Mesh("Tank", V(0, 3.0, 0), "Cylinder", V(2.7, 12.4, 2.7), "#eceff1"), 90);
+        add(Mesh("Dome", V(0, 4.45, 0), "Cylinder", V(1.0, 0.5, 1.0), "#cfd8dc"));
+        add(Mesh("Walkway", V(0, 1.75, 0), "Box", V(3.0, 0.08, 12.8), "#455a64"));
+    } else {
+        throw SourceError("no mission wagon of the kind \"" + kind + "\"");
+    }
+    root["children"] = kept;
+    return wagon;
+}
+
 }  // namespace
 
 std::vector<std::string> MissionFolders(const fs::path& contentDir, const std::string& zone) {
@@ -485,6 +534,10 @@ void AddMissions(const fs::path& contentDir, const Zone& zone, Json& scene, Gene
     files[kExtraLocomotive] = Replaced(
         ReadText(contentDir / "templates/vehicles/locomotive.json"), "\"asset\": \"templates/cab/cab_rig.json\"",
         std::string("\"asset\": \"") + kExtraCabRig + "\"", "templates/vehicles/locomotive.json");
+
+    for (const char* kind : {"flat", "container", "hopper", "tank"})
+        files[std::string("templates/vehicles/missions/") + kind + "_wagon.json"] =
+            MissionWagon(contentDir, kind).dump(1) + "\n";
 
     std::vector<std::string> profiles;
     Json trainRefs = Json::array();

@@ -23,7 +23,8 @@ using nlohmann::json;
 class MissionSource : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* file : {"templates/cab/cab_rig.json", "templates/vehicles/locomotive.json"}) {
+        for (const char* file : {"templates/cab/cab_rig.json", "templates/vehicles/locomotive.json",
+                                 "templates/vehicles/freight_wagon.json"}) {
             fs::create_directories((folder_.path() / file).parent_path());
             fs::copy_file(fs::path("content") / file, folder_.path() / file);
         }
