@@ -299,6 +299,46 @@ Json BufferStop(const Pose& end) {
                 {"children", parts}};
 }
 
+// The buildings that tell a yard's task at a glance: a shed over a road, a loader over the line,
+// an end ramp, tanks, stacked containers. `side` moves it off the track (metres, + to the right).
+Json Prop(const Yard& yard, const json& p, const std::string& where) {
+    const std::string kind = p.at("kind").get<std::string>();
+    const Pose at = yard.PoseAt(p.at("at").get<std::string>());
+    const double length = p.value("length", 40.0);
+    Json parts = Json::array();
+    if (kind == "shed") {
+        for (int side : {-1, 1})
+            parts.push_back(Mesh("Wall", V(side * 3.4, 3.2, 0), "Box", V(0.4, 6.4, length), "#8d6e63"));
+        parts.push_back(Mesh("Roof", V(0, 6.6, 0), "Box", V(7.6, 0.4, length + 1), "#4e342e"));
+    } else if (kind == "loader") {
+        for (int side : {-1, 1})
+            for (int end : {-1, 1})
+                parts.push_back(Mesh("Leg", V(side * 3.0, 4.0, end * 5.0), "Box", V(0.5, 8.0, 0.5), "#616161"));
+        parts.push_back(Mesh("Bunker", V(0, 9.5, 0), "Box", V(7.0, 3.0, 12.0), "#424242"));
+        parts.push_back(Mesh("Chute", V(0, 7.3, 0), "Box", V(1.6, 1.4, 1.6), "#212121"));
+    } else if (kind == "ramp") {
+        // Beyond the buffer stop at the end of the road: `at` is the dead end.
+        Json ramp = Mesh("Ramp", V(0, 0.8, -length / 2 - 1), "Box", V(3.6, 0.3, length), "#9e9e9e");
+        ramp["rotation"] = V(4, 0, 0);
+        parts.push_back(ramp);
+        parts.push_back(Mesh("Apron", V(0, 0.6, -length - 11), "Box", V(20, 1.2, 20), "#757575"));
+    } else if (kind == "tanks") {
+        for (int i = 0; i < 3; ++i)
+            parts.push_back(Mesh("Tank", V(0, 5.0, (i - 1) * 18.0), "Cylinder", V(14, 10, 14), "#eceff1"));
+    } else if (kind == "containers") {
+        const char* colours[] = {"#1565c0", "#c62828", "#2e7d32", "#f9a825"};
+        for (int i = 0; i < 8; ++i)
+            parts.push_back(Mesh("Container", V((i % 2) * 2.8, 1.3 + 2.6 * ((i / 2) % 2), (i / 4) * 13.0), "Box",
+                                 V(2.5, 2.6, 12.2), colours[i % 4]));
+    } else {
+        throw SourceError(where + ": no prop of the kind \"" + kind + "\"");
+    }
+    return Json{{"name", kind},
+                {"position", V(at.Offset(p.value("side", 0.0)))},
+                {"rotation", Yaw(at.HeadingDegrees())},
+                {"children", parts}};
+}
+
 bool NearTrack(const Json& item, const std::vector<Vec3>& track) {
     if (!item.contains("position")) return false;
     const Vec3 p{item["position"][0].get<double>(), 0, item["position"][2].get<double>()};
@@ -340,6 +380,8 @@ std::vector<Segment> MissionScenery(const Zone& zone, const json& m, const Yard&
         }
         s.root["root"]["children"] = kept;
     }
+    for (const auto& p : m.value("props", json::array()))
+        segments.front().root["root"]["children"].push_back(Prop(yard, p, where));
     for (const auto& end : m.value("bufferStops", json::array()))
         segments.front().root["root"]["children"].push_back(BufferStop(yard.PoseAt(end.get<std::string>())));
     return segments;
