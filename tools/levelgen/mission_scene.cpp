@@ -1,5 +1,6 @@
 #include "tools/levelgen/mission_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -169,9 +170,12 @@ Json Call(const std::string& target, const std::string& component, const std::st
     return Json{{"target", "#" + target}, {"component", component}, {"operation", operation}};
 }
 
-// The step language of the sources: each step one small array, turned into a wired call.
+// The step language of the sources: each step one small array, turned into a wired call. Every
+// step list the player sets off says what to do next on the guidance line.
 Json Steps(const json& steps, const std::string& prefix, const std::string& where) {
     Json calls = Json::array();
+    const bool says = std::any_of(steps.begin(), steps.end(), [](const json& s) { return s.at(0) == "say"; });
+    if (!steps.empty() && !says) throw SourceError(where + ": the step list tells the player nothing (no \"say\")");
     for (const auto& step : steps) {
         const std::string verb = step.at(0).get<std::string>();
         Json call;

@@ -123,7 +123,10 @@ TEST_F(MissionSource, FaultsAreRefusedWithTheirReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"unknown step", [](json& m) { m["steps"]["0"] = json::array({json::array({"dance"})}); },
+        {"unknown step",
+         [](json& m) {
+             m["steps"]["0"] = json::array({json::array({"say", "Go"}), json::array({"dance"})});
+         },
          "unknown step \"dance\""},
         {"piece beyond its line",
          [](json& m) {
@@ -140,6 +143,11 @@ TEST_F(MissionSource, FaultsAreRefusedWithTheirReason) {
         {"full train without its self-driving train", [](json& m) { m["type"] = "FullTrain"; },
          "needs its self-driving train"},
         {"slot out of order", [](json& m) { m["slot"] = 1; }, "listed by slot"},
+        {"silent step list",
+         [](json& m) {
+             m["steps"]["coupled"] = json::array({json::array({"show", "goal"})});
+         },
+         "coupled: the step list tells the player nothing"},
         {"rival over a volume",
          [](json& m) {
              m["type"] = "FullTrain";
