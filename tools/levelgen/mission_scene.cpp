@@ -267,20 +267,25 @@ Json Buttons(const json& buttons, const std::string& prefix, const std::string& 
     int row = 0;
     for (const auto& b : buttons) {
         const std::string name = b.at("name").get<std::string>();
-        children.push_back(Json{
-            {"id", prefix + "_" + name},
-            {"name", name},
-            {"active", false},
-            {"components",
-             Json::array({Json{{"type", "RectPlacement"},
-                               {"anchorMin", Json::array({0, 0})},
-                               {"anchorMax", Json::array({0, 0})},
-                               {"pivot", Json::array({0, 0})},
-                               {"anchoredPosition", Json::array({525, 96 + 76 * row++})},
-                               {"sizeDelta", Json::array({230, 64})}},
-                          Json{{"type", "Image"}, {"sprite", "#1565c0"}},
-                          Json{{"type", "Text"}, {"text", b.at("text").get<std::string>()}, {"fontSize", 20}},
-                          Json{{"type", "Button"}, {"onClick", Steps(b.at("do"), prefix, where + ": " + name)}}})}});
+        const Json calls = Steps(b.at("do"), prefix, where + ": " + name);
+        const std::string text = b.at("text").get<std::string>();
+        // G works the shown mission button from the keyboard, as the cab's keys work theirs.
+        children.push_back(
+            Json{{"id", prefix + "_" + name},
+                 {"name", name},
+                 {"active", false},
+                 {"components",
+                  Json::array(
+                      {Json{{"type", "RectPlacement"},
+                            {"anchorMin", Json::array({0, 0})},
+                            {"anchorMax", Json::array({0, 0})},
+                            {"pivot", Json::array({0, 0})},
+                            {"anchoredPosition", Json::array({525, 96 + 76 * row++})},
+                            {"sizeDelta", Json::array({230, 64})}},
+                       Json{{"type", "Image"}, {"sprite", "#1565c0"}},
+                       Json{{"type", "Text"}, {"text", text}, {"fontSize", 20}},
+                       Json{{"type", "Button"}, {"onClick", calls}},
+                       Json{{"type", "KeyboardShortcut"}, {"key", "G"}, {"description", text}, {"onPress", calls}}})}});
     }
     return Json{{"name", "Mission buttons"},
                 {"components", Json::array({Json{{"type", "Canvas"}, {"sortingOrder", 11}},
