@@ -4,7 +4,7 @@
 # build-asan/, tests only and headless: the front end's tests run in the first build), then runs
 # the suite in both builds at the same time, as two checkouts on one machine would. Both runs see HOME as an empty folder and no XDG data or settings folder;
 # the folder must still be empty afterwards: no test may reach a player's files. Then `railduty verify
-# career`, `railduty verify custom` and `railduty verify menus`.
+# career`, `railduty verify custom`, `railduty verify menus` and `railduty verify missions`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -82,3 +82,7 @@ env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$scratch/home" XDG_RUNTIME_DIR="$s
 # The menus lead into play and back: their buttons pressed as a player presses them.
 env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
   build/app/railduty verify menus
+
+# Every mission can be won by its plan, and the race can be lost.
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
+  build/app/railduty verify missions

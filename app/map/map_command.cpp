@@ -27,6 +27,7 @@
 #include "engine/runtime/runtime.h"
 #include "game/cab/DemoUI_v3.h"
 #include "game/cab/SpeedLimitSensor.h"
+#include "game/missions/Level_mission.h"
 #include "game/modes/level_manager.h"
 #include "game/progress/progress.h"
 #include "game/progress/progress_keys.h"
@@ -112,7 +113,8 @@ Level Survey(engine::Runtime& runtime) {
             }
             const engine::Transform& at = *object.transform();
             const auto* box = object.GetComponent<engine::BoxCollider>();
-            if (box && engine::GetComponentByTypeName(object, "Winsensor"))
+            if (box && (engine::GetComponentByTypeName(object, "Winsensor") ||
+                        engine::GetComponentByTypeName(object, "WinSensorMissionMode")))
                 level.goals.push_back({Footprint(at, box->center, box->size), kGoal});
             if (box && engine::GetComponentByTypeName(object, "endsensor"))
                 level.ends.push_back({Footprint(at, box->center, box->size), kEnd});
@@ -200,6 +202,8 @@ CLI::App* AddMapCommand(CLI::App& app, MapOptions& options, int& exitCode, std::
     map->add_option("--level", options.level, "Level to draw (0-based, as the \"level\" key stores it)")
         ->check(CLI::NonNegativeNumber);
     map->add_option("--out", options.out, "PNG file to write")->required();
+    map->add_flag("--mission", options.mission, "The level is a mission slot (as the mission menu stores it)");
+    map->add_option("--train", options.train, "Mission train (with --mission)")->check(CLI::NonNegativeNumber);
     map->add_option("--size", options.size, "Pixels along the longer side")->check(CLI::Range(64, 8192));
     map->callback([&options, &exitCode, &err] { exitCode = DrawLevelMap(options, err); });
     return map;
@@ -225,8 +229,9 @@ int DrawLevelMap(const MapOptions& options, std::ostream& err) {
             err << "railduty map: " << session.error() << "\n";
             exitCode = 1;
         } else {
-            progress::Set(progress::keys::GameMode, 0);
+            progress::Set(progress::keys::GameMode, options.mission ? 2 : 0);
             progress::Set(progress::keys::Level, options.level);
+            progress::Set(progress::keys::Train, options.train);
             engine::Runtime runtime({.contentRoot = services.contentDir});
             if (const engine::LoadResult loaded = OpenScene(runtime, options.scene); !loaded.ok()) {
                 err << "railduty map: " << loaded.error << "\n";
@@ -236,10 +241,14 @@ int DrawLevelMap(const MapOptions& options, std::ostream& err) {
                 // frames give them time; at most 30 s.
                 runtime.Frame(1.0 / 60.0);
                 std::vector<std::shared_ptr<platform::AssetLoadHandle>> segments;
-                for (engine::GameObject* root : runtime.activeScene()->GetRootGameObjects())
+                for (engine::GameObject* root : runtime.activeScene()->GetRootGameObjects()) {
                     for (const level_manager* streamer : root->GetComponentsInChildren<level_manager>())
                         for (const engine::AssetReference& segment : streamer->segments)
                             segments.push_back(platform::Assets::LoadAssetAsync(segment));
+                    for (const Level_mission* script : root->GetComponentsInChildren<Level_mission>())
+                        for (const engine::AssetReference& segment : script->segments)
+                            segments.push_back(platform::Assets::LoadAssetAsync(segment));
+                }
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
                 auto arrived = [&] {
                     return std::all_of(segments.begin(), segments.end(), [](const auto& s) { return s->isDone(); });

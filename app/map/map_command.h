@@ -10,7 +10,9 @@ struct MapOptions {
     std::string scene;  // a number of the scene table, or a scene file
     int level = 0;
     std::string out;
-    int size = 1600;  // pixels along the picture's longer side
+    int size = 1600;       // pixels along the picture's longer side
+    bool mission = false;  // the level is a mission slot, played with mission train `train`
+    int train = 0;
 };
 
 // `railduty map SCENE --level L --out FILE.png`: the level as the controller sets it up, seen from

@@ -11,6 +11,7 @@ struct VerifyOptions {
     std::string zone;  // empty: every zone
     std::optional<int> level;
     std::optional<int> route;  // custom: only this journey of the zone's catalogue
+    std::string mission;       // missions: only this one (the mission menu's name)
     std::string report;        // JSON file of every run
     int jobs = 0;              // runs at once; 0: one per core
     double frameTime = 1.0 / 60.0;
@@ -36,3 +37,7 @@ int VerifyMenus(const VerifyOptions& options, std::ostream& out, std::ostream& e
 // `railduty verify garage`: the garage's menu paths (unlocking with and without enough gems, gems
 // from an ad, the bought vehicles picked and driven), each from a fresh install; 0 when all pass.
 int VerifyGarage(const VerifyOptions& options, std::ostream& out, std::ostream& err);
+
+// `railduty verify missions`: every mission of the mission menu from its hand-over keys, driven by
+// the plan beside it; 0 only when all are won (and the race played waiting is lost).
+int VerifyMissions(const VerifyOptions& options, std::ostream& out, std::ostream& err);

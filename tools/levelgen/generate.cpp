@@ -8,6 +8,7 @@
 #include "tools/levelgen/custom_trips.h"
 #include "tools/levelgen/level_scene.h"
 #include "tools/levelgen/level_source.h"
+#include "tools/levelgen/mission_scene.h"
 #include "tools/levelgen/scenery.h"
 #include "tools/levelgen/trackside_scene.h"
 
@@ -200,6 +201,7 @@ GeneratedFiles Generate(const fs::path& contentDir) {
         Json sceneJson = ZoneScene(zone, layouts, segmentAssets, profileAssets, display);
         AddCustomTrips(contentDir, zone, layouts, sceneJson, files);
         AddTrackside(ReadZoneLife(contentDir, zone.name), zone, sceneJson);
+        AddMissions(contentDir, zone, sceneJson, files);
         files[scene] = Text(sceneJson);
         table[std::to_string(zone.scene)] = scene;
     }
@@ -213,6 +215,7 @@ std::vector<std::string> GeneratedFolders(const fs::path& contentDir) {
     for (const Zone& zone : ReadZones(contentDir, otherScenes)) {
         folders.push_back("templates/segments/" + zone.name);
         folders.push_back("data/profiles/" + zone.name);
+        for (const std::string& f : MissionFolders(contentDir, zone.name)) folders.push_back(f);
     }
     return folders;
 }
