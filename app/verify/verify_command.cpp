@@ -1,14 +1,8 @@
 #include "app/verify/verify_command.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <map>
 #include <ostream>
-#include <thread>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -17,26 +11,11 @@
 #include "app/game_services.h"
 #include "app/verify/career_plan.h"
 #include "app/verify/career_run.h"
-#include "engine/content/json_file.h"
+#include "app/verify/forked_runs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// One run in a child process; its result comes back in a file, so a crash loses only that run.
-struct Child {
-    std::size_t run;
-    fs::path resultFile;
-};
-
-[[noreturn]] void RunChild(const CareerRunSpec& spec, const fs::path& resultFile) {
-    const CareerRunResult result = PlayCareerLevel(spec);
-    {
-        std::ofstream file(resultFile);
-        file << result.ToJson().dump();
-    }
-    std::_Exit(0);
-}
 
 CareerRunResult NotPlayed(const CareerRunSpec& spec, std::string reason) {
     CareerRunResult result;
@@ -46,15 +25,6 @@ CareerRunResult NotPlayed(const CareerRunSpec& spec, std::string reason) {
     result.train = spec.train;
     result.reason = std::move(reason);
     return result;
-}
-
-CareerRunResult Collect(const CareerRunSpec& spec, const fs::path& resultFile, int status) {
-    const engine::JsonFile file = engine::ReadJsonFile(resultFile);
-    std::error_code ignored;
-    fs::remove(resultFile, ignored);
-    if (file.ok() && WIFEXITED(status) && WEXITSTATUS(status) == 0) return CareerRunResult::FromJson(file.document);
-    return NotPlayed(spec, WIFSIGNALED(status) ? fmt::format("the run crashed (signal {})", WTERMSIG(status))
-                                               : fmt::format("the run ended with status {} and no result", status));
 }
 
 }  // namespace
@@ -115,52 +85,18 @@ int VerifyCareer(const VerifyOptions& options, std::ostream& out, std::ostream& 
         run.timeLimit = options.timeLimit;
     }
 
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const std::size_t jobs = static_cast<std::size_t>(options.jobs > 0 ? options.jobs : cores);
-    std::string folderPattern = (fs::temp_directory_path() / "railduty-verify-results-XXXXXX").string();
-    if (::mkdtemp(folderPattern.data()) == nullptr) {
-        err << "railduty verify career: cannot make a temporary folder\n";
+    std::string error;
+    const auto done = verify::PlayEachForked(plan.runs, options.jobs, PlayCareerLevel, NotPlayed, out, error);
+    if (!done) {
+        err << "railduty verify career: " << error << "\n";
         return 2;
     }
-    const fs::path results = folderPattern;
-
-    std::vector<std::optional<CareerRunResult>> done(plan.runs.size());
-    std::map<pid_t, Child> running;
-    std::size_t next = 0, printed = 0;
-    out.flush();
-    err.flush();
-    while (printed < plan.runs.size()) {
-        while (running.size() < jobs && next < plan.runs.size()) {
-            const fs::path file = results / fmt::format("run-{}.json", next);
-            const pid_t pid = ::fork();
-            if (pid == 0) RunChild(plan.runs[next], file);
-            if (pid < 0) {
-                done[next] = NotPlayed(plan.runs[next], "cannot start a process for the run");
-            } else {
-                running.emplace(pid, Child{next, file});
-            }
-            ++next;
-        }
-        if (!running.empty()) {
-            int status = 0;
-            const pid_t pid = ::waitpid(-1, &status, 0);
-            if (const auto child = running.find(pid); child != running.end()) {
-                done[child->second.run] = Collect(plan.runs[child->second.run], child->second.resultFile, status);
-                running.erase(child);
-            }
-        }
-        // Lines come out in level order, whatever order the runs finish in.
-        while (printed < done.size() && done[printed]) out << done[printed++]->Line() << std::endl;
-    }
-    std::error_code ignored;
-    fs::remove_all(results, ignored);
-
-    const auto won = std::count_if(done.begin(), done.end(), [](const auto& r) { return r && r->won; });
-    out << fmt::format("career: {} of {} runs won", won, done.size()) << std::endl;
+    const auto won = std::count_if(done->begin(), done->end(), [](const auto& r) { return r.won; });
+    out << fmt::format("career: {} of {} runs won", won, done->size()) << std::endl;
     if (!options.report.empty()) {
         nlohmann::json report = {{"suite", "career"}, {"won", won}, {"runs", nlohmann::json::array()}};
-        for (const auto& run : done) report["runs"].push_back(run->ToJson());
-        report["total"] = done.size();
+        for (const auto& run : *done) report["runs"].push_back(run.ToJson());
+        report["total"] = done->size();
         std::ofstream file(options.report);
         file << report.dump(2) << "\n";
         if (!file) {
@@ -168,5 +104,5 @@ int VerifyCareer(const VerifyOptions& options, std::ostream& out, std::ostream& 
             return 2;
         }
     }
-    return won == static_cast<long>(done.size()) ? 0 : 1;
+    return won == static_cast<long>(done->size()) ? 0 : 1;
 }
