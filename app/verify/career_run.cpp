@@ -10,14 +10,13 @@
 
 #include <fmt/format.h>
 
-#include "app/game_services.h"
 #include "app/verify/autopilot.h"
+#include "app/verify/fresh_install.h"
 #include "app/verify/run_support.h"
 #include "engine/content/scene_manager.h"
 #include "engine/content/type_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -35,15 +34,14 @@ namespace {
 
 using verify::ActiveComponents;
 using verify::Duration;
+using verify::FreshInstall;
 using verify::RunUntil;
-using verify::TemporaryFolder;
 using verify::WaitFor;
 
 namespace fs = std::filesystem;
 
 constexpr int kSeedAttempts = 64;
 // Wall-clock seconds for the scene and its scenery: both are read on worker threads.
-constexpr double kLoadingTimeLimit = 60.0;
 constexpr double kSettleTime = 1.0;  // frames run on after the end, to catch late faults
 constexpr int kGoalLimit = 20;       // the limit the goal volume sets on entering
 
@@ -87,29 +85,17 @@ Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
         return attempt;
     };
 
-    const TemporaryFolder data;
-    if (data.path().empty()) return fail("cannot make a temporary data folder");
-    engine::LogRecorder log;
-    engine::Random::InitState(seed);
-    ServiceOptions services;
-    services.dataDir = data.path();
-    services.contentDir = spec.contentDir;
-    services.seed = seed;
-    const ServicesSession session(services);
-    if (!session.ok()) return fail("the services did not start: " + session.error());
-
-    engine::Runtime runtime({.contentRoot = services.contentDir});
-    if (const engine::LoadResult table = runtime.sceneManager().LoadTable(); !table.ok()) return fail(table.error);
+    FreshInstall install(spec.contentDir, seed);
+    if (!install.error().empty()) return fail(install.error());
+    engine::Runtime& runtime = install.runtime();
+    const engine::LogRecorder& log = install.log();
     // What the level selection hands over before it loads the zone's scene.
     progress::Set(progress::keys::GameMode, 0);
     progress::Set(progress::keys::Zone, spec.zone);
     progress::Set(progress::keys::Level, spec.level);
     const int cashBefore = progress::Get(progress::keys::Cash);
 
-    const auto load = engine::SceneManagement::LoadSceneAsync(spec.scene);
-    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return load->isDone(); }))
-        return fail(fmt::format("scene {} did not load within {} s", spec.scene, kLoadingTimeLimit));
-    if (!load->error.empty()) return fail(load->error);
+    if (std::string why = install.LoadScene(spec.scene, spec.frameTime); !why.empty()) return fail(why);
 
     auto bound = [] {
         const DemoUI_v3* display = DemoUI_v3::instance.Get();
@@ -126,8 +112,8 @@ Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
     }
 
     CabControls cab(display);
-    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return !cab.LoadingPanelShown(); }))
-        return fail(fmt::format("the loading panel still shows after {} s", kLoadingTimeLimit));
+    if (!WaitFor(runtime, spec.frameTime, FreshInstall::kLoadingTimeLimit, [&] { return !cab.LoadingPanelShown(); }))
+        return fail(fmt::format("the loading panel still shows after {} s", FreshInstall::kLoadingTimeLimit));
     const ILocomotive* locomotive = display.Locomotive();
     auto* follower = locomotive->GetSceneObject()->GetComponent<SplineFollower>();
     if (follower == nullptr) return fail("the locomotive runs on no route");

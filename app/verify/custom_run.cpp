@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
-#include "app/game_services.h"
 #include "app/verify/autopilot.h"
 #include "app/verify/career_plan.h"
+#include "app/verify/fresh_install.h"
 #include "app/verify/run_support.h"
 #include "engine/content/json_file.h"
 #include "engine/content/scene_manager.h"
@@ -34,13 +34,12 @@ namespace {
 
 using verify::ActiveComponents;
 using verify::Duration;
+using verify::FreshInstall;
 using verify::RunUntil;
-using verify::TemporaryFolder;
 using verify::WaitFor;
 
 namespace fs = std::filesystem;
 
-constexpr double kLoadingTimeLimit = 60.0;  // wall-clock seconds for the scene and its scenery
 constexpr double kSettleTime = 1.0;
 constexpr int kGoalLimit = 20;
 constexpr float kStandingKph = 5.0f;
@@ -65,17 +64,10 @@ CustomRunResult PlayCustomJourney(const CustomRunSpec& spec) {
         return result;
     };
 
-    const TemporaryFolder data;
-    if (data.path().empty()) return fail("cannot make a temporary data folder");
-    engine::LogRecorder log;
-    ServiceOptions services;
-    services.dataDir = data.path();
-    services.contentDir = spec.contentDir;
-    const ServicesSession session(services);
-    if (!session.ok()) return fail("the services did not start: " + session.error());
-
-    engine::Runtime runtime({.contentRoot = services.contentDir});
-    if (const engine::LoadResult table = runtime.sceneManager().LoadTable(); !table.ok()) return fail(table.error);
+    FreshInstall install(spec.contentDir);
+    if (!install.error().empty()) return fail(install.error());
+    engine::Runtime& runtime = install.runtime();
+    const engine::LogRecorder& log = install.log();
     // What the vehicle picker and the route menu hand over before the zone's scene loads.
     progress::Set(progress::keys::GameMode, 1);
     progress::Set(progress::keys::Zone, spec.zone);
@@ -85,10 +77,7 @@ CustomRunResult PlayCustomJourney(const CustomRunSpec& spec) {
     progress::Save(progress::keys::RouteSequence, spec.sequence);
     const int cashBefore = progress::Get(progress::keys::Cash);
 
-    const auto load = engine::SceneManagement::LoadSceneAsync(spec.scene);
-    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return load->isDone(); }))
-        return fail(fmt::format("scene {} did not load within {} s", spec.scene, kLoadingTimeLimit));
-    if (!load->error.empty()) return fail(load->error);
+    if (std::string why = install.LoadScene(spec.scene, spec.frameTime); !why.empty()) return fail(why);
     return DriveCustomJourney(runtime, spec, log, cashBefore);
 }
 
@@ -105,9 +94,9 @@ CustomRunResult DriveCustomJourney(engine::Runtime& runtime, const CustomRunSpec
         result.reason = std::move(reason);
         return result;
     };
-    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit,
+    if (!WaitFor(runtime, spec.frameTime, FreshInstall::kLoadingTimeLimit,
                  [&] { return runtime.sceneManager().activeSceneIndex() == spec.scene; }))
-        return fail(fmt::format("scene {} did not load within {} s", spec.scene, kLoadingTimeLimit));
+        return fail(fmt::format("scene {} did not load within {} s", spec.scene, FreshInstall::kLoadingTimeLimit));
     auto bound = [] {
         const DemoUI_v3* display = DemoUI_v3::instance.Get();
         return display != nullptr && display->Locomotive() != nullptr;
@@ -123,7 +112,7 @@ CustomRunResult DriveCustomJourney(engine::Runtime& runtime, const CustomRunSpec
     const double startTime = engine::Time::time();
 
     for (std::size_t trip = 0; trip < spec.sequence.size(); ++trip) {
-        if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit,
+        if (!WaitFor(runtime, spec.frameTime, FreshInstall::kLoadingTimeLimit,
                      [&] { return !cab.LoadingPanelShown() && !controller->GameWin; }))
             return fail(fmt::format("trip {} did not begin", trip + 1));
         if (controller->PlayedLevel() != spec.sequence[trip])

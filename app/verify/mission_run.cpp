@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "app/game_services.h"
 #include "app/verify/cab_controls.h"
 #include "app/verify/career_plan.h"
+#include "app/verify/fresh_install.h"
 #include "app/verify/mission_plan.h"
 #include "app/verify/run_support.h"
 #include "engine/content/json_file.h"
@@ -23,14 +23,13 @@
 namespace {
 
 using verify::Duration;
+using verify::FreshInstall;
 using verify::RunUntil;
-using verify::TemporaryFolder;
 using verify::WaitFor;
 
 namespace fs = std::filesystem;
 
-constexpr double kLoadingTimeLimit = 60.0;  // wall-clock seconds for the scene and its scenery
-constexpr double kPanelTime = 5.0;          // game seconds for the end panel after the last step
+constexpr double kPanelTime = 5.0;  // game seconds for the end panel after the last step
 constexpr double kSettleTime = 1.0;
 constexpr int kMissionMode = 2;
 
@@ -128,27 +127,17 @@ MissionRunResult PlayMission(const MissionRunSpec& spec) {
         return result;
     };
 
-    const TemporaryFolder data;
-    if (data.path().empty()) return fail("cannot make a temporary data folder");
-    engine::LogRecorder log;
-    ServiceOptions services;
-    services.dataDir = data.path();
-    services.contentDir = spec.contentDir;
-    const ServicesSession session(services);
-    if (!session.ok()) return fail("the services did not start: " + session.error());
-
-    engine::Runtime runtime({.contentRoot = services.contentDir});
-    if (const engine::LoadResult table = runtime.sceneManager().LoadTable(); !table.ok()) return fail(table.error);
+    FreshInstall install(spec.contentDir);
+    if (!install.error().empty()) return fail(install.error());
+    engine::Runtime& runtime = install.runtime();
+    const engine::LogRecorder& log = install.log();
     // What the mission menu stores before the mission's scene loads.
     progress::Set(progress::keys::GameMode, kMissionMode);
     progress::Set(progress::keys::Level, spec.slot);
     progress::Set(progress::keys::Train, spec.train);
     const int cashBefore = progress::Get(progress::keys::Cash);
 
-    const auto load = engine::SceneManagement::LoadSceneAsync(spec.scene);
-    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return load->isDone(); }))
-        return fail(fmt::format("scene {} did not load within {} s", spec.scene, kLoadingTimeLimit));
-    if (!load->error.empty()) return fail(load->error);
+    if (std::string why = install.LoadScene(spec.scene, spec.frameTime); !why.empty()) return fail(why);
     auto bound = [] {
         const DemoUI_v3* display = DemoUI_v3::instance.Get();
         return display != nullptr && display->Locomotive() != nullptr;
@@ -158,7 +147,7 @@ MissionRunResult PlayMission(const MissionRunSpec& spec) {
     const MissionMode* controller = MissionMode::instance.Get();
     if (controller == nullptr || controller->Script() == nullptr) return fail("no mission runs in the scene");
     CabControls cab(display);
-    if (!WaitFor(runtime, spec.frameTime, kLoadingTimeLimit, [&] { return !cab.LoadingPanelShown(); }))
+    if (!WaitFor(runtime, spec.frameTime, FreshInstall::kLoadingTimeLimit, [&] { return !cab.LoadingPanelShown(); }))
         return fail("the mission's scenery did not arrive");
     engine::GameObject& root = *controller->Script()->gameObject();
     const double startTime = engine::Time::time();
