@@ -12,6 +12,6 @@ echo "Note: Debian's benchmark library is a debug build, which may add to its ti
   "still compare with each other within one run on one machine."
 for b in $(find build/bench -type f -executable -name '*bench*' | sort); do
   echo "== $b"
-  "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@" \
-    2> >(grep -v -F '***WARNING*** Library was built as DEBUG' >&2)
+  "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@" 2>&1 |
+    grep --line-buffered -v -F "***WARNING*** Library was built as DEBUG"
 done
