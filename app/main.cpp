@@ -13,6 +13,8 @@
 int main(int argc, char** argv) {
     CLI::App app{"railduty: drive trains along curved track, past signals, into the station."};
     app.require_subcommand(0, 1);
+    // Every option of every command shows its default in --help (subcommands take this over).
+    app.option_defaults()->always_capture_default();
 
 #if RAILDUTY_HAS_DESKTOP
     desktop::DesktopOptions desktopOptions;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/progress_limits.h"
 #include "app/progress_values.h"
 #include "game/progress/progress_keys.h"
 #include "platform/stores/progress_store.h"
@@ -22,6 +23,7 @@ struct Options {
     std::string key;
     std::string value;
     bool yes = false;
+    bool force = false;  // set: store a value the game itself would never write
 };
 
 std::string KnownKeys() {
@@ -103,6 +105,13 @@ public:
         if (save && !(array = ParseArray(options.value)))
             return Error("\"" + options.value + "\" is not a list of 32-bit integers such as 1,0,0, as \"" +
                          options.key + "\" needs");
+        if (!options.force) {
+            const std::string refused =
+                number ? progress_limits::CheckInt(*pref, *number) : progress_limits::CheckArray(*save, *array);
+            if (!refused.empty())
+                return Error("\"" + options.value + "\" is refused: " + refused +
+                             " (--force stores it anyway, for testing)");
+        }
 
         const std::optional<fs::path> dir = DataDir(options);
         if (!dir) return 1;
@@ -215,6 +224,8 @@ CLI::App* AddProgressCommand(CLI::App& root, int& exitCode, std::ostream& out, s
     CLI::App* set = progress->add_subcommand("set", "Store a value under one key");
     set->add_option("KEY", options->key, "A progress key")->required();
     set->add_option("VALUE", options->value, "An integer, or for an array key a list such as 1,0,0")->required();
+    set->add_flag("--force", options->force,
+                  "Store a value the game itself never writes (a negative count, an array of another length)");
     addDataDir(set);
     set->callback([=, &exitCode] { exitCode = command->Set(*options); });
 

@@ -14,11 +14,13 @@ void AddRunOptions(CLI::App& command, RunOptions& options) {
     command.add_option("scene", options.scene, "Scene: a number of the scene table, or a scene file (JSON)")
         ->required()
         ->check(CheckSceneChoice);
-    command.add_option("--frames", options.frames, "Frames to run")->check(cli_checks::FrameCount);
-    command.add_option("--dt", options.frameTime, "Frame time in seconds (above 0, at most 1)")
+    command.add_option("--frames", options.frames, "Frames to run (default 600; 0 loads the scene and runs none)")
+        ->check(cli_checks::FrameCount);
+    command.add_option("--dt", options.frameTime, "Frame time in seconds, above 0 and at most 1 (default 1/60)")
         ->check(cli_checks::FrameTime);
-    command.add_option("--seed", options.seed, "Seed of the random source")->check(cli_checks::Seed);
-    command.add_option("--data-dir", options.services.dataDir, "Directory of the stored progress");
+    command.add_option("--seed", options.seed, "Seed of the random source (default 1)")->check(cli_checks::Seed);
+    command.add_option("--data-dir", options.services.dataDir,
+                       "Directory of the stored progress (default: $RAILDUTY_DATA_DIR, else $XDG_DATA_HOME/railduty)");
 }
 
 int RunHeadless(const RunOptions& options) {

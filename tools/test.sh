@@ -3,8 +3,9 @@
 # as errors twice (g++ into build/; clang with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/, tests only and headless: the front end's tests run in the first build), then runs
 # the suite in both builds at the same time, as two checkouts on one machine would. Both runs see HOME as an empty folder and no XDG data or settings folder;
-# the folder must still be empty afterwards: no test may reach a player's files. Then `railduty verify
-# career`, `railduty verify custom`, `railduty verify menus` and `railduty verify missions`.
+# the folder must still be empty afterwards: no test may reach a player's files. Then a short fuzz
+# round of each fuzz target (with clang), `railduty verify career`, `railduty verify custom`,
+# `railduty verify menus` and `railduty verify missions`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -68,8 +69,14 @@ if [ -n "$(ls -A "$scratch/home")" ]; then
 fi
 [ $status -eq 0 ] || exit $status
 
-# The fuzz targets' findings replay in the suite above; tools/fuzz.sh runs the fuzzers themselves
-# (their clang build does not yet get through the coroutines of the connectivity check).
+# A short fuzz round of each reader of untrusted input (tools/fuzz.sh builds build-fuzz/ with
+# clang); longer rounds are `tools/fuzz.sh SECONDS`. A finding fails the run; once fixed, it goes
+# into tests/fixtures/fuzz/ and replays in the suite above.
+if command -v clang++ >/dev/null; then
+  tools/fuzz.sh 20
+else
+  echo "== fuzzing skipped: no clang++ here" >&2
+fi
 
 # Every career level can be won: the autopilot drives each with both of its train profiles.
 env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \

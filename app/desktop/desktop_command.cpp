@@ -39,15 +39,20 @@ void AddDesktopOptions(CLI::App& app, DesktopOptions& options) {
                    "Scene to play: a number of the scene table, or a scene file (JSON); default: the home menu, "
                    "until it exists the southern scene 3 at the stored level")
         ->check(CheckSceneChoice);
-    app.add_option("--frames", options.frames, "Frames to run, then exit (0: until the window is closed)")
+    app.add_option("--frames", options.frames,
+                   "Frames to run, then exit (default and 0: until the window is closed; with --screenshot, "
+                   "default 60 and at least 1)")
         ->check(cli_checks::FrameCount);
-    app.add_option("--dt", options.frameTime, "Fixed frame time in seconds (default: real time; 1/60 for --screenshot)")
+    app.add_option("--dt", options.frameTime,
+                   "Fixed frame time in seconds, above 0 and at most 1 (default: real time; 1/60 for --screenshot)")
         ->check(cli_checks::FrameTime);
     app.add_option("--screenshot", options.screenshot,
                    "Render offscreen (no display needed) and write the last frame to this PNG");
-    app.add_option("--seed", options.seed, "Seed of the random source")->check(cli_checks::Seed);
-    app.add_flag("--silent", options.silent, "Open no sound device");
-    app.add_option("--data-dir", options.services.dataDir, "Directory of the stored progress");
+    app.add_option("--seed", options.seed, "Seed of the random source (default: the clock; 1 for --screenshot)")
+        ->check(cli_checks::Seed);
+    app.add_flag("--silent", options.silent, "Open no sound device (default: sound when a device is there)");
+    app.add_option("--data-dir", options.services.dataDir,
+                   "Directory of the stored progress (default: $RAILDUTY_DATA_DIR, else $XDG_DATA_HOME/railduty)");
 }
 
 bool DisplayAvailable(std::string* reason, bool unseenAllowed) {
@@ -87,12 +92,19 @@ engine::render::Image CaptureFrames(FrontEnd& frontEnd, engine::Runtime& runtime
 
 int RunDesktop(const DesktopOptions& options) {
     const bool screenshot = !options.screenshot.empty();
+    // 0 means "until the window is closed", which a picture never is.
+    if (screenshot && options.frames == 0) {
+        std::cerr << "railduty: --frames 0 takes no picture: give --screenshot at least 1 frame (default "
+                  << kScreenshotDefaultFrames << ")\n";
+        return 105;
+    }
+    const int counted = options.frames.value_or(0);  // 0: play until the window is closed
     if (screenshot) {
         // A picture needs no display: SDL's offscreen driver with Mesa's software rasteriser,
         // the same pixels on every machine with the same Mesa. Either can be overridden.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    } else if (std::string reason; !DisplayAvailable(&reason, options.frames > 0)) {
+    } else if (std::string reason; !DisplayAvailable(&reason, counted > 0)) {
         std::cerr << "railduty: no display here (" << reason
                   << "); play headless with `railduty run SCENE_FILE`, or take a picture with "
                      "`railduty --scene FILE --frames N --screenshot OUT.png`\n";
@@ -121,7 +133,7 @@ int RunDesktop(const DesktopOptions& options) {
 
     FrontEndOptions frontEndOptions;
     frontEndOptions.hidden = screenshot;
-    frontEndOptions.vsync = !screenshot && options.frames == 0;
+    frontEndOptions.vsync = !screenshot && counted == 0;
     frontEndOptions.audioDevice = !screenshot && !options.silent;
     frontEndOptions.contentRoot = runtime.assets().contentRoot();
     auto frontEnd = FrontEnd::Open(frontEndOptions);
@@ -131,7 +143,7 @@ int RunDesktop(const DesktopOptions& options) {
     }
 
     if (screenshot) {
-        const int frames = options.frames > 0 ? options.frames : kScreenshotDefaultFrames;
+        const int frames = options.frames.value_or(kScreenshotDefaultFrames);
         const engine::render::Image image =
             CaptureFrames(*frontEnd.object, runtime, frames, options.frameTime.value_or(kScreenshotFrameTime));
         if (const engine::render::Status written = engine::render::WritePng(options.screenshot, image); !written) {
@@ -145,23 +157,23 @@ int RunDesktop(const DesktopOptions& options) {
 
     // A counted run is a measurement: drawing is timed to the end of the GPU's work.
     FrontEnd& game = *frontEnd.object;
-    game.SetWaitForDrawing(options.frames > 0);
+    game.SetWaitForDrawing(counted > 0);
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     double frameTime = options.frameTime.value_or(kScreenshotFrameTime);
     SDL_DisplayMode mode{};
     const int displayRate = SDL_GetWindowDisplayMode(game.window().sdlWindow(), &mode) == 0 ? mode.refresh_rate : 0;
     FramePacer pacer(displayRate);
-    for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
+    for (int frame = 0; counted == 0 || frame < counted; ++frame) {
         if (!game.Frame(runtime, frameTime, true)) break;
         game.Present();
-        if (options.frames == 0) pacer.EndFrame();
+        if (counted == 0) pacer.EndFrame();
         const Clock::time_point now = Clock::now();
         if (!options.frameTime)
             frameTime = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kLongestFrame);
         last = now;
     }
-    if (options.frames > 0) {
+    if (counted > 0) {
         const FrameTotals& totals = game.totals();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const double n = std::max(totals.frames, 1);

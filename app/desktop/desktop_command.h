@@ -21,7 +21,7 @@ class FrontEnd;
 // `railduty` without a subcommand: the game in a window, or one picture of it.
 struct DesktopOptions {
     std::string scene;                  // --scene: a scene number or file; empty: the start scene
-    int frames = 0;                     // --frames; 0: until the window is closed
+    std::optional<int> frames;          // --frames; none or 0: until the window is closed (60 for a picture)
     std::optional<double> frameTime;    // --dt; else real time (a window) or 1/60 s (a picture)
     std::string screenshot;             // --screenshot OUT.png: render offscreen and write it
     std::optional<std::uint64_t> seed;  // --seed; else 1 for a picture, the clock for play

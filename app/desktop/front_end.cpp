@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "app/desktop/cab_switch_lamps.h"
 #include "app/desktop/overlays.h"
 #include "app/desktop/train_clips.h"
 #include "engine/audio/desktop_audio.h"
@@ -275,7 +276,8 @@ void FrontEnd::OrbitWithDrag() {
 
 void FrontEnd::DrawUi(engine::Runtime& runtime) {
     const glm::vec2 window(WindowSize());
-    const UiLayout layout = UiLayout::Build(runtime, window);
+    UiLayout layout = UiLayout::Build(runtime, window);
+    MarkCabSwitches(layout);
     painter_->Draw(ImGui::GetBackgroundDrawList(), font_, layout, input_, window);
     if (!sceneView_.hasCamera()) DrawNote(font_, window, "This scene has no active camera");
     if (help_) {
@@ -290,7 +292,8 @@ void FrontEnd::DrawUi(engine::Runtime& runtime) {
             {fmt::format("{:.0f} fps", counterFps_), fmt::format("simulation {:.2f} ms", t.simulation * 1000.0),
              fmt::format("scene {:.2f} ms, drawing {:.2f} ms", t.scene * 1000.0, t.drawing * 1000.0),
              fmt::format("{} meshes, {} track pieces", renderer_->stats().meshesDrawn,
-                         renderer_->stats().ribbonPiecesCached)});
+                         renderer_->stats().ribbonPiecesCached)},
+            layout);
     }
     if (ad_) DrawAdOverlay(font_, window, *ad_, input_.hover());
 }

@@ -1,6 +1,7 @@
 #include "app/desktop/overlays.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -26,6 +27,16 @@ std::string KeyLabel(const std::string& key) {
     if (key == "Return") return "Enter";
     if (key == "Escape") return "Esc";
     return key;
+}
+
+// The largest size up to `size` at which `text` fits `width` on one line (a help row has room for
+// one line only), but no smaller than `smallest`.
+float FittedSize(const UiFonts& fonts, float size, float smallest, float width, const std::string& text) {
+    ImFont* font = fonts.For(size);
+    if (font == nullptr || width <= 0.0f) return size;
+    const float natural = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str()).x;
+    // A little short of the exact fit, so that rounding never wraps the last word.
+    return natural <= width ? size : std::max(smallest, size * width / natural * 0.97f);
 }
 
 }  // namespace
@@ -153,7 +164,8 @@ void DrawHelpOverlay(const UiFonts& font, glm::vec2 window, const std::vector<Sh
     DrawTextInRect(list, font, 30.0f * s, {panel.x, panel.y + 8.0f * s, panel.width, line},
                    ToImColour(style::kAdAccent), "KEYS", HorizontalAlign::Centre);
     const float columnWidth = width / static_cast<float>(columns);
-    const float keyWidth = columnWidth * 0.36f;
+    // Keys are short: the descriptions get the rest of the column.
+    const float keyWidth = std::min(columnWidth * 0.36f, 200.0f * s);
     const float top = panel.y + header;
     float y = top;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -161,9 +173,11 @@ void DrawHelpOverlay(const UiFonts& font, glm::vec2 window, const std::vector<Sh
         const float x = panel.x + columnWidth * static_cast<float>(column);
         y = top + line * static_cast<float>(static_cast<int>(i) % rowsPerColumn);
         const Row& row = rows[i];
-        DrawTextInRect(list, font, 22.0f * s, {x + 24.0f * s, y, keyWidth - 24.0f * s, line},
+        const WindowRect keyRect{x + 24.0f * s, y, keyWidth - 24.0f * s, line};
+        const WindowRect whatRect{x + keyWidth, y, columnWidth - keyWidth - 24.0f * s, line};
+        DrawTextInRect(list, font, FittedSize(font, 22.0f * s, 14.0f * s, keyRect.width, row.key), keyRect,
                        ToImColour(style::kAdAccent), row.key, HorizontalAlign::Left);
-        DrawTextInRect(list, font, 22.0f * s, {x + keyWidth, y, columnWidth - keyWidth - 24.0f * s, line},
+        DrawTextInRect(list, font, FittedSize(font, 22.0f * s, 14.0f * s, whatRect.width, row.what), whatRect,
                        ToImColour(style::kControlText), row.what, HorizontalAlign::Left);
     }
     y = top + line * static_cast<float>(rowsPerColumn);
@@ -190,11 +204,38 @@ void DrawNote(const UiFonts& font, glm::vec2 window, const std::string& text) {
     DrawTextInRect(list, font, 22.0f * s, rect, ToImColour(style::kControlText), text, HorizontalAlign::Centre);
 }
 
-void DrawFrameCounter(const UiFonts& font, glm::vec2 window, const std::vector<std::string>& lines) {
+WindowRect FrameCounterRect(glm::vec2 window, std::size_t lines, const UiLayout& layout) {
+    const float s = FitScale(window);
+    const float margin = 10.0f * s;
+    const float width = 320.0f * s;
+    const float height = 22.0f * s * static_cast<float>(lines) + 12.0f * s;
+    std::vector<WindowRect> taken;
+    for (const UiNode& node : layout.nodes) {
+        if (node.isCanvas || (!node.CatchesPointer() && node.text == nullptr)) continue;
+        // A panel's backdrop spans most of the window: nothing could avoid it.
+        if (node.rect.width * node.rect.height > 0.25f * window.x * window.y) continue;
+        taken.push_back(node.rect);
+    }
+    const auto overlaps = [](const WindowRect& a, const WindowRect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    const float step = 8.0f * s;
+    for (float y = margin; y + height <= window.y - margin; y += step) {
+        for (float x = margin; x + width <= window.x - margin; x += step) {
+            const WindowRect candidate{x, y, width, height};
+            if (std::none_of(taken.begin(), taken.end(), [&](const WindowRect& r) { return overlaps(candidate, r); }))
+                return candidate;
+        }
+    }
+    return {margin, margin, width, height};
+}
+
+void DrawFrameCounter(const UiFonts& font, glm::vec2 window, const std::vector<std::string>& lines,
+                      const UiLayout& layout) {
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const float s = FitScale(window);
     const float line = 22.0f * s;
-    const WindowRect rect{10.0f * s, 10.0f * s, 380.0f * s, line * static_cast<float>(lines.size()) + 12.0f * s};
+    const WindowRect rect = FrameCounterRect(window, lines.size(), layout);
     DrawPanel(list, rect, 0.6f);
     float y = rect.y + 6.0f * s;
     for (const std::string& text : lines) {

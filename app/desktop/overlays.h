@@ -35,6 +35,12 @@ void DrawHelpOverlay(const UiFonts& font, glm::vec2 window, const std::vector<Sh
 // The corner hint, the no-camera note and the F2 frame counter.
 void DrawHint(const UiFonts& font, glm::vec2 window, const std::string& text, float opacity);
 void DrawNote(const UiFonts& font, glm::vec2 window, const std::string& text);
-void DrawFrameCounter(const UiFonts& font, glm::vec2 window, const std::vector<std::string>& lines);
+void DrawFrameCounter(const UiFonts& font, glm::vec2 window, const std::vector<std::string>& lines,
+                      const UiLayout& layout);
+
+// Where the F2 panel of `lines` lines goes: the first place, reading from the top left, that
+// covers none of the scene's controls, captions and readouts (whole-window backdrops aside), so
+// that the buttons under it stay visible and pressable; the top left corner when nothing is free.
+WindowRect FrameCounterRect(glm::vec2 window, std::size_t lines, const UiLayout& layout);
 
 }  // namespace desktop

@@ -34,6 +34,8 @@ struct UiNode {
     engine::Slider* slider = nullptr;
     engine::Dropdown* dropdown = nullptr;
     bool isCanvas = false;
+    // For a button that works an on/off switch of the cab: whether it is on (see cab_switch_lamps.h).
+    std::optional<bool> switchOn;
 
     // Whether a press here lands on this object rather than passing to what is under it.
     bool CatchesPointer() const;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/desktop/cab_switch_lamps.h"
 #include "app/desktop/draw_helpers.h"
 
 namespace desktop {
@@ -76,6 +77,18 @@ void DrawTriangleDown(ImDrawList* list, ImVec2 centre, float size, ImU32 colour)
                             colour);
 }
 
+// A lit lamp also rings the button, so that "on" shows from across the cab.
+void DrawSwitchLamp(ImDrawList* list, const WindowRect& button, bool on) {
+    const WindowRect lamp = SwitchLampOf(button);
+    const glm::vec2 c = lamp.Centre();
+    const float r = lamp.width * 0.5f;
+    if (on) {
+        list->AddRect(Min(button), Max(button), ToImColour(style::kSwitchLampOn, 0.9f), 6.0f, 0, 2.0f);
+        list->AddCircleFilled(ImVec2(c.x, c.y), r * 1.6f, ToImColour(style::kSwitchLampOn, 0.25f), 20);
+    }
+    list->AddCircleFilled(ImVec2(c.x, c.y), r, ToImColour(on ? style::kSwitchLampOn : style::kSwitchLampOff), 20);
+}
+
 }  // namespace
 
 void UiPainter::Draw(ImDrawList* list, const UiFonts& font, const UiLayout& layout, const UiInput& input,
@@ -98,6 +111,7 @@ void UiPainter::Draw(ImDrawList* list, const UiFonts& font, const UiLayout& layo
                 list->AddRectFilled(Min(node.rect), Max(node.rect), IM_COL32(255, 255, 255, 28), 6.0f);
             }
         }
+        if (node.switchOn) DrawSwitchLamp(list, node.rect, *node.switchOn);
         if (node.text && !node.text->text.empty()) {
             // The caption of a button that takes no press fades with it: a locked level reads as locked.
             glm::vec4 colour = node.text->color;

@@ -19,6 +19,10 @@ inline constexpr float kSliderHandleShare = 0.12f;  // of the slot's length
 inline constexpr float kSliderHandleMin = 12.0f;    // window pixels
 inline constexpr float kSliderHandleMax = 44.0f;
 
+// The lamp on a cab switch's button: lit while the switch is on, dark while it is off.
+inline constexpr Rgb kSwitchLampOn{0x7c, 0xf0, 0x5a};
+inline constexpr Rgb kSwitchLampOff{0x1b, 0x1f, 0x24};
+
 inline constexpr Rgb kButtonFace{0x3a, 0x45, 0x55};
 inline constexpr Rgb kButtonEdge{0x8a, 0x98, 0xab};
 inline constexpr Rgb kDropdownFace{0x2f, 0x36, 0x40};

@@ -23,7 +23,7 @@ void TimedLog::Start() { StartCoroutine(Run()); }
 Routine TimedLog::Run() {
     for (int i = 1; i <= repeat; ++i) {
         co_await seconds(delay);
-        Debug::Log(fmt::format("{} {} of {} at t={:.2f}", message, i, repeat, Time::time()));
+        if (!message.empty()) Debug::Log(fmt::format("{} {} of {} at t={:.2f}", message, i, repeat, Time::time()));
     }
     onDone.Invoke();
 }

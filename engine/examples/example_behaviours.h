@@ -29,7 +29,7 @@ protected:
 };
 
 // A waiting routine: logs `message` after `delay` seconds of game time, `repeat` times, then runs
-// its configured `onDone` step list.
+// its configured `onDone` step list. An empty `message` makes it a silent timer.
 class TimedLog final : public Behaviour {
 public:
     std::string message = "tick";

@@ -60,6 +60,8 @@ void DemoUI_v3::Start() { SetShown(Decouple_Btn, progress::Get(progress::keys::G
 
 ILocomotive* DemoUI_v3::Locomotive() const { return _locomotive.Get(); }
 
+MyAnimationController* DemoUI_v3::AnimationController() const { return _myanimationcomtroller.Get(); }
+
 void DemoUI_v3::setLocomotive(engine::GameObject* newTrain) {
     if (!newTrain) return;
     train = newTrain;

@@ -83,6 +83,7 @@ public:
 
     // What the panel is bound to now (tests, the debug inspector).
     ILocomotive* Locomotive() const;
+    MyAnimationController* AnimationController() const;
     int CurrentGear() const { return Gear; }
     int CurrentCameraIndex() const { return currentCamera_index; }
     bool ControlFirstTime() const { return controlfirsttime; }

@@ -19,7 +19,6 @@ void SampleSceneBinder::Start() {
         return;
     }
     display->setLocomotive(root);
-    engine::Debug::Log(fmt::format("Driving display bound to {}", root->name));
 
     auto* locomotive = root->GetComponentInChildren<SplineBasedLocomotive>();
     if (!locomotive) return;

@@ -14,7 +14,8 @@ struct ThrottleStep {
 RAILDUTY_RECORD(ThrottleStep, FIELD(time), FIELD(throttle));
 
 // A driver for demonstrations and checks: writes a throttle schedule to a locomotive every frame,
-// as the driving display does with its slider, and logs the speed once a second.
+// as the driving display does with its slider; logs the speed every `logInterval` seconds when
+// content asks for it.
 class ScriptedThrottle final : public engine::Behaviour {
     RAILDUTY_REFLECT(ScriptedThrottle);
 
@@ -22,7 +23,7 @@ public:
     engine::Ref<SplineBasedLocomotive> locomotive;
     std::vector<ThrottleStep> steps;  // in time order
     bool startEngine = true;
-    float logInterval = 1.0f;  // seconds; 0 logs nothing
+    float logInterval = 0.0f;  // seconds; 0 (the default) logs nothing
 
     // Drops the schedule: the throttle stays at 0 from now on (with automatic brakes, a full brake).
     void CutThrottle();

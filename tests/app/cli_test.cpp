@@ -167,6 +167,19 @@ TEST(RaildutyCommand, UnseenPlayAndAFailedScreenshotEndInStatusOne) {
     EXPECT_EQ(full.output.find("wrote"), std::string::npos) << full.output;
 }
 
+// 0 frames means "until the window is closed", which a picture never is: no silent 60 instead.
+TEST(RaildutyCommand, AScreenshotOfZeroFramesIsRefused) {
+    TempDir dir("cli-zero");
+    const fs::path png = dir.path() / "out.png";
+    const ChildResult run = RunRailduty({"--scene", "tests/fixtures/app/cli_scene.json", "--frames", "0",
+                                         "--screenshot", png.string(), "--data-dir", (dir.path() / "data").string()},
+                                        Headless(dir));
+    EXPECT_GE(run.exitCode, 1);
+    EXPECT_LE(run.exitCode, 123);
+    EXPECT_NE(run.output.find("at least 1 frame"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(png));
+}
+
 TEST(RaildutyCommand, BadSceneContentFailsNamingTheFile) {
     TempDir dir("cli-bad");
     const std::string scene = (dir.path() / "broken.json").string();

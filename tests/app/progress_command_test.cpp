@@ -48,23 +48,23 @@ TEST_F(ProgressCommand, ShowListsEveryKeyAndMarksDefaultsWithoutCreatingAStore) 
 
 TEST_F(ProgressCommand, SetThenGetIntegersAndArrays) {
     struct Case {
-        const char* key;
-        const char* value;
+        std::vector<std::string> args;
         const char* printed;
     };
     const Case cases[] = {
-        {"gems", "25", "25"},
-        {"cash", "-3", "-3"},
-        {"zone", "+2", "2"},
-        {"traindata", "1,1,0", "[1, 1, 0]"},
-        {"coachdata", "[1, 0, 1]", "[1, 0, 1]"},
-        {"SR_routesequence", "[]", "[]"},
-        {"cr", "-2147483648, 2147483647", "[-2147483648, 2147483647]"},
+        {{"set", "gems", "25"}, "25"},
+        {{"set", "zone", "+2"}, "2"},
+        {{"set", "traindata", "1,1,0,0,0,0,0,0,1"}, "[1, 1, 0, 0, 0, 0, 0, 0, 1]"},
+        {{"set", "SR_routesequence", "[3, 0]"}, "[3, 0]"},
+        // What the game never writes goes in with --force, for testers.
+        {{"set", "cash", "-3", "--force"}, "-3"},
+        {{"set", "SR_routesequence", "[]", "--force"}, "[]"},
+        {{"set", "cr", "-2147483648, 2147483647", "--force"}, "[-2147483648, 2147483647]"},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(Run({"set", c.key, c.value}), 0) << c.key << ": " << err();
-        ASSERT_EQ(Run({"get", c.key}), 0) << err();
-        EXPECT_EQ(out(), std::string(c.printed) + "\n") << c.key;
+        ASSERT_EQ(Run(c.args), 0) << c.args[1] << ": " << err();
+        ASSERT_EQ(Run({"get", c.args[1]}), 0) << err();
+        EXPECT_EQ(out(), std::string(c.printed) + "\n") << c.args[1];
     }
     ASSERT_EQ(Run({"get", "level"}), 0);
     EXPECT_EQ(out(), "0\n") << "never written: its default";
@@ -85,6 +85,15 @@ TEST_F(ProgressCommand, BadKeysAndValuesAreErrors) {
         {{"set", "gems", ""}, "not a 32-bit integer"},
         {{"set", "traindata", "1,,0"}, "not a list of 32-bit integers"},
         {{"set", "traindata", "1;0"}, "not a list of 32-bit integers"},
+        // Values the game can never write, with what it allows.
+        {{"set", "cash", "-5"}, "\"cash\" is 0 or more in the game (--force stores it anyway"},
+        {{"set", "gamemode", "3"}, "\"gamemode\" is from 0 to 2"},
+        {{"set", "customcoach", "12"}, "\"customcoach\" is from 0 to 11"},
+        {{"set", "traindata", "[]"}, "\"traindata\" is a list of 9 flags, each 0 (locked) or 1 (open)"},
+        {{"set", "leveldata", "1,0,0"}, "a list of 18 flags"},
+        {{"set", "coachdata", "1,0,0,0,0,0,0,0,0,0,0,2"}, "a list of 12 flags"},
+        {{"set", "SR_routesequence", "[]"}, "one or more trip numbers"},
+        {{"set", "SR_routesequence", "2,-1"}, "one or more trip numbers"},
     };
     for (const auto& c : cases) {
         EXPECT_NE(Run(c.args), 0) << c.args[0] << " " << c.args[1];

@@ -14,6 +14,7 @@
 #include "game/cab/SignalPole.h"
 #include "game/cab/SignalSystem.h"
 #include "game/cab/time.h"
+#include "game/rail/SplineBasedLocomotive.h"
 #include "tests/support/scoped_test_stores.h"
 
 namespace {
@@ -40,7 +41,6 @@ TEST(SampleSceneCab, TheBoardsChangeTheLimitAndTheLampsAsTheTrainPassesThem) {
     ASSERT_TRUE(SignalSystem::instance);
     ASSERT_TRUE(time::instance);
     ASSERT_NE(display->Locomotive(), nullptr) << "bound by the scene's binder";
-    EXPECT_TRUE(log.Contains("Driving display bound to Locomotive"));
 
     // What the display shows, each time it changes, over the ten seconds of a default run.
     std::vector<std::pair<std::string, int>> shown{{display->SpeedLimit_txt->text, LitLamp(*display)}};
@@ -72,6 +72,11 @@ TEST(SampleSceneCab, TheLeverComesOffAtTheEndOfTheLine) {
     engine::Runtime runtime;
     engine::LogRecorder log;
     ASSERT_TRUE(runtime.sceneManager().LoadSceneFileNow("content/scenes/sample.json").ok());
+    runtime.Frame(kFrame);
+    auto* locomotive = dynamic_cast<SplineBasedLocomotive*>(DemoUI_v3::instance->Locomotive());
+    ASSERT_NE(locomotive, nullptr);
+    int ends = 0;
+    locomotive->OnReachedEndOfRoute().AddListener([&] { ++ends; });
     int boardsOf80 = 0;
     std::string shownLimit;
     for (int frame = 0; frame < 1800; ++frame) {
@@ -80,7 +85,7 @@ TEST(SampleSceneCab, TheLeverComesOffAtTheEndOfTheLine) {
         if (now != shownLimit && now == "80") ++boardsOf80;
         shownLimit = now;
     }
-    EXPECT_EQ(log.Count("end of route reached"), 1) << "the train does not keep pushing against the end";
+    EXPECT_EQ(ends, 1) << "the train does not keep pushing against the end";
     EXPECT_EQ(DemoUI_v3::instance->accelerationSlider->value(), 0.0f);
     EXPECT_EQ(boardsOf80, 2) << "the last board, past the curves";
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();

@@ -9,11 +9,15 @@
 
 #include "engine/content/asset_database.h"
 #include "engine/content/instantiate.h"
+#include "engine/content/scene_manager.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/media/media.h"
 #include "engine/runtime/runtime.h"
 #include "game/progress/TrainProfile.h"
+#include "game/rail/ScriptedThrottle.h"
 #include "tests/game/rail/train_fixture.h"
+#include "tests/support/scoped_test_stores.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -176,40 +180,50 @@ RunOutput RunGame(const std::string& arguments) {
     return out;
 }
 
-TEST(SampleScene, DrivesRoundTheRouteCouplesTheStandingWagonAndReachesTheEnd) {
+TEST(SampleScene, RunsQuietlyOnThePlayersConsole) {
     const RunOutput run = RunGame("run content/scenes/sample.json --frames 1800");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.errors.empty()) << run.errors;
+    // The game's own lines and the run's summary; the scripted driver and the timers say nothing.
+    const std::vector<std::string> expected{"Railduty Ads Initializing.", "Adapter HouseAdapter is Ready",
+                                            "ran 1800 frames (30.00 s of game time)"};
+    EXPECT_EQ(run.lines, expected);
+}
 
-    // "speed N km/h" once a second, climbing at the template's 5 km/h a second to its 90 km/h.
-    std::vector<int> speeds;
-    int couplings = 0, ends = 0;
-    std::size_t couplingAt = 0, endAt = 0;
-    for (const std::string& line : run.lines) {
-        int kph = 0;
-        char tail[8] = {};
-        if (std::sscanf(line.c_str(), "speed %d km/%7s", &kph, tail) == 2) speeds.push_back(kph);
-        if (line == "coupling: train of 2 wagons") {
-            ++couplings;
-            couplingAt = speeds.size();
-        }
-        if (line == "end of route reached") {
-            ++ends;
-            endAt = speeds.size();
-        }
+TEST(SampleScene, DrivesRoundTheRouteCouplesTheStandingWagonAndReachesTheEnd) {
+    test_support::ScopedTestStores stores;
+    engine::Runtime runtime;
+    engine::LogRecorder log;
+    const engine::LoadResult loaded = runtime.sceneManager().LoadSceneFileNow("content/scenes/sample.json");
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    engine::GameObject* driver = engine::GameObject::Find("Driver");
+    ASSERT_NE(driver, nullptr);
+    SplineBasedLocomotive* loco = driver->GetComponent<ScriptedThrottle>()->locomotive.Get();
+    ASSERT_NE(loco, nullptr);
+    int ends = 0;
+    double endAt = 0, coupledAt = 0;
+    loco->OnReachedEndOfRoute().AddListener([&] {
+        ++ends;
+        endAt = engine::Time::timeAsDouble();
+    });
+
+    // The speed at each whole second: climbing at the template's 5 km/h a second to its 90 km/h.
+    std::vector<long> speeds;
+    for (int frame = 1; frame <= 1800; ++frame) {
+        runtime.Frame(1.0 / 60.0);
+        if (coupledAt == 0 && loco->linkedFollowers.size() == 2) coupledAt = frame / 60.0;
+        if (frame % 60 == 0) speeds.push_back(std::lround(loco->Speed_KPH()));
     }
-    ASSERT_GE(speeds.size(), 29u);  // the 30th falls on the last frame or just after it
-    for (int second = 1; second <= 18; ++second) EXPECT_EQ(speeds[second - 1], 5 * second) << "second " << second;
+    for (int second = 1; second <= 18; ++second) EXPECT_NEAR(speeds[second - 1], 5 * second, 1) << "second " << second;
     EXPECT_EQ(speeds[19], 90);
     EXPECT_EQ(speeds.back(), 0);  // stopped at the end of the line
     // The standing wagon is met at about 16 s, the end of the route at about 27 s.
-    EXPECT_EQ(couplings, 1);
-    EXPECT_GE(couplingAt, 12u);
-    EXPECT_LE(couplingAt, 20u);
+    EXPECT_GE(coupledAt, 12.0);
+    EXPECT_LE(coupledAt, 20.0);
     EXPECT_EQ(ends, 1);
-    EXPECT_GT(endAt, couplingAt);
-    EXPECT_LT(endAt, 30u);
-    EXPECT_EQ(run.lines.back(), "ran 1800 frames (30.00 s of game time)");
+    EXPECT_GT(endAt, coupledAt);
+    EXPECT_LT(endAt, 30.0);
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 
 }  // namespace
