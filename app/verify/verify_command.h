@@ -32,7 +32,3 @@ int VerifyCustom(const VerifyOptions& options, std::ostream& out, std::ostream& 
 // `railduty verify menus`: the shipped menus walked headless by pressing their buttons, from the
 // home menu into play and back; 0 only when every path ends where it should.
 int VerifyMenus(const VerifyOptions& options, std::ostream& out, std::ostream& err);
-
-// `railduty verify garage`: the garage's menu paths (unlocking with and without enough gems, gems
-// from an ad, the bought vehicles picked and driven), each from a fresh install; 0 when all pass.
-int VerifyGarage(const VerifyOptions& options, std::ostream& out, std::ostream& err);
