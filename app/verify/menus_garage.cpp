@@ -121,9 +121,9 @@ std::string Buy(MenuWalk& walk, int tab, int index, bool expectBought) {
         unlocked[static_cast<std::size_t>(index)] = 1;
     }
     if (after != expected)
-        return fmt::format("{} {} for {} gems with {}: the store holds {}, not {}",
-                           expectBought ? "buying" : "refusing", fmt::format("{} {}", KindOf(tab), index), price,
-                           before.Describe(), after.Describe(), expected.Describe());
+        return fmt::format("{} {} {} for {} gems with {}: the store holds {}, not {}",
+                           expectBought ? "buying" : "refusing", KindOf(tab), index, price, before.Describe(),
+                           after.Describe(), expected.Describe());
     if (walk.TextOf("TopBar/Gems") != std::to_string(after.gems))
         return fmt::format("the garage shows {} gems, the store holds {}", walk.TextOf("TopBar/Gems"), after.gems);
     return CheckDisplay(walk, tab, index, !expectBought);
@@ -281,9 +281,8 @@ PathResult DriveWithBoughtVehicles(MenuWalk& walk) {
     if (std::string why = PressAndWaitForScene(walk, "MenuButton", kModes); !why.empty()) return PathResult::Fail(why);
     if (std::string why = UnexpectedErrors(walk); !why.empty()) return PathResult::Fail(why);
     return PathResult::Ok(
-        fmt::format("{} and {} picked past a locked coach set's popup; {}; the win panel's MENU "
-                    "returns",
-                    name, fmt::format("coach set {}", coaches), run.Line()));
+        fmt::format("{} and coach set {} picked past a locked coach set's popup; {}; the win panel's MENU returns",
+                    name, coaches, run.Line()));
 }
 
 }  // namespace
