@@ -82,7 +82,7 @@ CustomRunResult PlayCustomJourney(const CustomRunSpec& spec) {
 }
 
 CustomRunResult DriveCustomJourney(engine::Runtime& runtime, const CustomRunSpec& spec, const engine::LogRecorder& log,
-                                   int cashBefore) {
+                                   int cashBefore, std::size_t errorsBefore) {
     CustomRunResult result;
     result.zone = spec.zone;
     result.zoneName = spec.zoneName;
@@ -160,7 +160,9 @@ CustomRunResult DriveCustomJourney(engine::Runtime& runtime, const CustomRunSpec
     }
     result.seconds = engine::Time::time() - startTime;
     RunUntil(runtime, spec.frameTime, kSettleTime, [] { return false; });
-    result.errors = log.Errors();
+    const std::vector<std::string> errors = log.Errors();
+    result.errors.assign(errors.begin() + static_cast<std::ptrdiff_t>(std::min(errorsBefore, errors.size())),
+                         errors.end());
     if (!cab.WinPanelShown()) return fail("the win panel is not shown after the last trip");
     if (cab.FailPanelShown()) return fail("the fail panel opened after the win");
     const int cashGrowth = progress::Get(progress::keys::Cash) - cashBefore;

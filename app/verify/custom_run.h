@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,9 +53,11 @@ CustomRunResult PlayCustomJourney(const CustomRunSpec& spec);
 
 // The driving part of a journey, in a runtime that has loaded the zone's scene or is loading it
 // (a menu started the journey): from the first trip to the win panel, with the same checks.
-// `log` has recorded the run from its start; `cashBefore` is the cash before the journey began.
+// `log` has recorded the run from its start; `cashBefore` is the cash before the journey began and
+// `errorsBefore` the error lines `log` held then (a menu walk's earlier paths), which are not the
+// journey's.
 CustomRunResult DriveCustomJourney(engine::Runtime& runtime, const CustomRunSpec& spec, const engine::LogRecorder& log,
-                                   int cashBefore);
+                                   int cashBefore, std::size_t errorsBefore = 0);
 
 // Every journey of every zone (or of one zone, or one journey): twice each, with the longest train
 // and with a locomotive and coach set taken in turn, so that every one runs somewhere.

@@ -57,18 +57,9 @@ constexpr ZoneScreens kZones[] = {{"Zonesouthern", "SouthernScreen", "Z0l"},
 
 std::string LevelButton(int zone, int level) { return fmt::format("{}{}", kZones[zone].levelPrefix, level + 1); }
 
-bool AdOnScreen() { return platform::ads::AdNetwork::Screen().has_value(); }
-
 // Runs on until an ad that is on screen has closed.
 bool UntilAdClosed(MenuWalk& walk) {
     return walk.Until([] { return !AdOnScreen(); }, kAdSeconds);
-}
-
-std::string PressAndWaitForScene(MenuWalk& walk, std::string_view button, int scene) {
-    if (std::string why = walk.Press(button); !why.empty()) return why;
-    if (!walk.UntilScene(scene, kSceneSeconds))
-        return fmt::format("\"{}\" left scene {} on screen, not scene {}", button, walk.Scene(), scene);
-    return {};
 }
 
 // PLAY on the home menu, once the start-up interstitial that it shows has loaded (it loads as the
@@ -85,12 +76,6 @@ std::string PressPlay(MenuWalk& walk) {
     if (!walk.UntilScene(kModes, kSceneSeconds)) return "PLAY did not open modes and zones";
     if (!UntilAdClosed(walk)) return "the start-up interstitial never closed";
     return {};
-}
-
-// A path ends without error lines: those it expects it takes as it goes.
-std::string UnexpectedErrors(MenuWalk& walk) {
-    const std::vector<std::string> errors = walk.TakeErrors();
-    return errors.empty() ? std::string() : "an error line was logged: " + errors.front();
 }
 
 // The driving display of the gameplay scene `scene`, once the scene has opened, a train is bound
@@ -276,30 +261,10 @@ std::string StartJourney(MenuWalk& walk, int zone, int index, const std::vector<
     return PauseAndLeave(walk, "MenuButton", kModes);
 }
 
-// The zone's route catalogue, as the route menu's data asset holds it.
-nlohmann::json Catalogue(const MenuWalk& walk, int zone) {
-    const engine::JsonFile file = engine::ReadJsonFile(walk.options().contentDir / "data/routes" /
-                                                       (std::string(kZoneNames[zone]) + "_routes.json"));
-    return file.ok() ? file.document.value("C_Routes", nlohmann::json::array()) : nlohmann::json::array();
-}
-
-// Opens the route panel and waits for the rewarded ad it prepares.
-std::string OpenRoutePanel(MenuWalk& walk) {
-    if (std::string why = ToModesAndZones(walk); !why.empty()) return why;
-    if (std::string why = walk.Press("Opencustom"); !why.empty()) return why;
-    if (!walk.Shown("CustomRoutePanel")) return "the route panel did not open";
-    auto adReady = [] {
-        const AdsController* ads = AdsController::instance.Get();
-        return ads != nullptr && ads->rewardedAd() != nullptr && ads->rewardedAd()->CanShowAd();
-    };
-    if (!walk.Until(adReady, kAdSeconds)) return "the route panel's rewarded ad never loaded";
-    return {};
-}
-
 PathResult CustomJourney(MenuWalk& walk) {
     // A journey of the southern catalogue past its first entry, so that "customindex" must change,
     // whose pair comes first there; its stations are the dropdowns' option numbers.
-    const nlohmann::json routes = Catalogue(walk, 0);
+    const nlohmann::json routes = RouteCatalogue(walk, 0);
     auto pairOf = [&](std::size_t i) {
         return std::pair(routes[i].value("FromStation", 0), routes[i].value("ToStation", 0));
     };
@@ -354,7 +319,7 @@ PathResult CustomJourney(MenuWalk& walk) {
 PathResult NorthernJourney(MenuWalk& walk) {
     constexpr int zone = 2;
     constexpr int destination = 25;
-    const nlohmann::json routes = Catalogue(walk, zone);
+    const nlohmann::json routes = RouteCatalogue(walk, zone);
     std::optional<int> refused, chosen;
     for (int station = 1; station < destination; ++station) {
         const auto entry = std::find_if(routes.begin(), routes.end(), [&](const nlohmann::json& route) {
@@ -465,7 +430,10 @@ PathResult GemAd(MenuWalk& walk) {
     const int after = progress::Get(keys::Gems);
     if (walk.TextOf("Gems") != std::to_string(after))
         return PathResult::Fail(fmt::format("the banner shows {} gems of {}", walk.TextOf("Gems"), after));
-    if (after <= before) return PathResult::Fail(fmt::format("the gems stayed at {} after the reward", before));
+    // The reward reaches the banner and the garage; it pays once.
+    if (after != before + progress::kRewardedGems)
+        return PathResult::Fail(
+            fmt::format("the gem ad paid {} gems, not {}", after - before, progress::kRewardedGems));
     if (std::string why = UnexpectedErrors(walk); !why.empty()) return PathResult::Fail(why);
     return PathResult::Ok(fmt::format("gems {} -> {}; a fresh ad makes the button pressable again", before, after));
 }
@@ -572,11 +540,43 @@ PathResult RoundAgain(MenuWalk& walk) {
 
 }  // namespace
 
+bool AdOnScreen() { return platform::ads::AdNetwork::Screen().has_value(); }
+
+std::string PressAndWaitForScene(MenuWalk& walk, std::string_view button, int scene) {
+    if (std::string why = walk.Press(button); !why.empty()) return why;
+    if (!walk.UntilScene(scene, kSceneSeconds))
+        return fmt::format("\"{}\" left scene {} on screen, not scene {}", button, walk.Scene(), scene);
+    return {};
+}
+
+std::string UnexpectedErrors(MenuWalk& walk) {
+    const std::vector<std::string> errors = walk.TakeErrors();
+    return errors.empty() ? std::string() : "an error line was logged: " + errors.front();
+}
+
+nlohmann::json RouteCatalogue(const MenuWalk& walk, int zone) {
+    const engine::JsonFile file = engine::ReadJsonFile(walk.options().contentDir / "data/routes" /
+                                                       (std::string(kZoneNames[zone]) + "_routes.json"));
+    return file.ok() ? file.document.value("C_Routes", nlohmann::json::array()) : nlohmann::json::array();
+}
+
+std::string OpenRoutePanel(MenuWalk& walk) {
+    if (std::string why = ToModesAndZones(walk); !why.empty()) return why;
+    if (std::string why = walk.Press("Opencustom"); !why.empty()) return why;
+    if (!walk.Shown("CustomRoutePanel")) return "the route panel did not open";
+    auto adReady = [] {
+        const AdsController* ads = AdsController::instance.Get();
+        return ads != nullptr && ads->rewardedAd() != nullptr && ads->rewardedAd()->CanShowAd();
+    };
+    if (!walk.Until(adReady, kAdSeconds)) return "the route panel's rewarded ad never loaded";
+    return {};
+}
+
 std::string ToModesAndZones(MenuWalk& walk) {
     switch (walk.Scene()) {
         case kModes:
             // A panel left open covers the zone buttons: its BACK closes it.
-            for (const char* back : {"Customback", "Missionback"})
+            for (const char* back : {"Customback", "Missionback", "Garageback"})
                 if (walk.Shown(back))
                     if (std::string why = walk.Press(back); !why.empty()) return why;
             return {};
@@ -614,6 +614,7 @@ std::vector<MenuPath> MenuPaths() {
     paths.push_back({"northern journey", NorthernJourney});
     paths.push_back({"mission", Mission});
     paths.push_back({"gem ad", GemAd});
+    for (MenuPath& path : GaragePaths()) paths.push_back(std::move(path));
     paths.push_back({"locked level", LockedLevel});
     paths.push_back({"no connection", NoConnection});
     paths.push_back({"round again", RoundAgain});

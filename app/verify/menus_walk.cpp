@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/core/transform.h"
 #include "engine/ui/ui.h"
 #include "platform/ads/ad_network.h"
 #include "platform/os/open_url.h"
@@ -26,11 +27,19 @@ constexpr double kPatienceSeconds = 5.0;
 // A check whose server never answers ends at this time-out as "no connection".
 constexpr double kConnectivityTimeout = 2.0;
 
+// Whether `name` is the object's name or the end of its path, whole names only.
+bool Named(const engine::GameObject& object, std::string_view name) {
+    if (name.find('/') == std::string_view::npos) return object.name == name;
+    const std::string path = object.Path();
+    return path == name ||
+           (path.size() > name.size() && path.ends_with(name) && path[path.size() - name.size() - 1] == '/');
+}
+
 // The shown UI nodes whose object carries `name`.
 std::vector<int> NodesNamed(const desktop::UiLayout& layout, std::string_view name) {
     std::vector<int> found;
     for (std::size_t i = 0; i < layout.nodes.size(); ++i)
-        if (layout.nodes[i].object->name == name) found.push_back(static_cast<int>(i));
+        if (Named(*layout.nodes[i].object, name)) found.push_back(static_cast<int>(i));
     return found;
 }
 
@@ -154,7 +163,11 @@ std::string MenuWalk::Choose(std::string_view name, int option) {
 }
 
 engine::GameObject* MenuWalk::Object(std::string_view name) const {
-    return engine::GameObject::Find(std::string(name));
+    const std::size_t slash = name.find('/');
+    engine::GameObject* first = engine::GameObject::Find(std::string(name.substr(0, slash)));
+    if (first == nullptr || slash == std::string_view::npos) return first;
+    const engine::Transform* found = first->transform()->Find(std::string(name.substr(slash + 1)));
+    return found != nullptr ? found->gameObject() : nullptr;
 }
 
 bool MenuWalk::Shown(std::string_view name) const {

@@ -32,7 +32,8 @@ struct MenuWalkOptions {
 // The game as a player meets it, headless: a fresh data folder, the shipped scenes from the home
 // menu on, the connectivity address on a loopback server of its own, and a hand that presses the
 // controls shown in a 1280 x 720 window through the same pointer routing as the desktop front end.
-// Controls are named by their objects; only what is shown on screen, on top, can be pressed.
+// Controls are named by their objects, or by the end of their path ("CoachTab/UnlockHolder") where
+// screens share a name; only what is shown on screen, on top, can be pressed.
 class MenuWalk {
 public:
     explicit MenuWalk(const MenuWalkOptions& options);
@@ -61,7 +62,14 @@ public:
     bool Shown(std::string_view name) const;  // an active object of that name, drawn or not
     std::string TextOf(std::string_view name) const;
     bool Interactable(std::string_view name) const;  // a shown button that takes clicks
+    // The active object of that name; with a path, its first name is an active object and the rest
+    // names descendants, shown or hidden ("ModeMenu/ModesAndZones/Collect").
     engine::GameObject* Object(std::string_view name) const;
+    template <class T>
+    T* Component(std::string_view name) const {
+        engine::GameObject* object = Object(name);
+        return object != nullptr ? object->GetComponent<T>() : nullptr;
+    }
 
     // --- time ---
     void Seconds(double gameSeconds);
@@ -79,6 +87,8 @@ public:
     void SetNetwork(Network network);
     // The addresses the links handed to the desktop, in order.
     const std::vector<std::string>& OpenedUrls() const { return *openedUrls_; }
+    // Every line logged since the walk began.
+    const engine::LogRecorder& log() const { return *log_; }
     // How many log lines read `text` so far.
     int LogCount(std::string_view text) const { return log_->Count(text); }
     // Error lines logged since the last call.

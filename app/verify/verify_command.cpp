@@ -57,9 +57,6 @@ CLI::App* AddVerifyCommand(CLI::App& app, VerifyOptions& options, int& exitCode,
     CLI::App* menus = verify->add_subcommand("menus", "Walk the menus by pressing their buttons, into play and back");
     menus->add_option("--dt", options.frameTime, "Frame time in seconds")->check(cli_checks::FrameTime);
     menus->callback([&options, &exitCode, &out, &err] { exitCode = VerifyMenus(options, out, err); });
-    CLI::App* garage = verify->add_subcommand("garage", "Walk the garage's paths through the mode menu");
-    garage->add_option("--dt", options.frameTime, "Frame time in seconds")->check(cli_checks::FrameTime);
-    garage->callback([&options, &exitCode, &out, &err] { exitCode = VerifyGarage(options, out, err); });
     CLI::App* missions = verify->add_subcommand("missions", "Play every mission of the mission menu by its plan");
     missions->add_option("--mission", options.mission, "Only this mission (its name on the mission menu)");
     missions->add_option("--jobs", options.jobs, "Runs at once (default: one per core)")->check(CLI::NonNegativeNumber);

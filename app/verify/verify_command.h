@@ -34,10 +34,6 @@ int VerifyCustom(const VerifyOptions& options, std::ostream& out, std::ostream& 
 // home menu into play and back; 0 only when every path ends where it should.
 int VerifyMenus(const VerifyOptions& options, std::ostream& out, std::ostream& err);
 
-// `railduty verify garage`: the garage's menu paths (unlocking with and without enough gems, gems
-// from an ad, the bought vehicles picked and driven), each from a fresh install; 0 when all pass.
-int VerifyGarage(const VerifyOptions& options, std::ostream& out, std::ostream& err);
-
 // `railduty verify missions`: every mission of the mission menu from its hand-over keys, driven by
 // the plan beside it; 0 only when all are won (and the race played waiting is lost).
 int VerifyMissions(const VerifyOptions& options, std::ostream& out, std::ostream& err);

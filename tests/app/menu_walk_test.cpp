@@ -38,7 +38,8 @@ protected:
         test_support::WriteBytes(
             content_ / "scenes" / "menu.json",
             R"({"name": "Menu", "objects": [)" + Marker("open_done") + "," + Marker("covered_done") + "," +
-                Marker("locked_done") + "," + Marker("hidden_done") + "," + Marker("twin_done") + R"(,
+                Marker("locked_done") + "," + Marker("hidden_done") + "," + Marker("twin_done") + "," +
+                Marker("left_go_done") + "," + Marker("right_go_done") + R"(,
             {"name": "Menu", "components": [{"type": "Canvas"}, {"type": "RectPlacement", "anchorMin": [0, 0],
               "anchorMax": [1, 1], "sizeDelta": [0, 0]}], "children": [)" +
                 Control("Open", 40, 40, "", "open_done") + "," + Control("Covered", 300, 40, "", "covered_done") + "," +
@@ -49,6 +50,10 @@ protected:
                 {"type": "Image", "sprite": "#000000"}]},
               {"name": "Panel", "active": false, "children": [)" +
                 Control("Hidden", 800, 40, "", "hidden_done") + R"(]},
+              {"name": "Left", "children": [)" +
+                Control("Go", 40, 500, "", "left_go_done") + R"(]},
+              {"name": "Right", "children": [)" +
+                Control("Go", 300, 500, "", "right_go_done") + R"(]},
               {"name": "Stations", "components": [{"type": "RectPlacement", "anchorMin": [0, 0],
                 "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [460, 400], "sizeDelta": [340, 60]},
                 {"type": "Dropdown", "options": [)" +
@@ -75,11 +80,18 @@ TEST_F(MenuWalkHand, PressesOnlyWhatAPlayerCouldPress) {
         {"Locked", "\"Locked\" is not pressable", "locked_done"},
         {"Hidden", "\"Hidden\" is not shown", "hidden_done"},
         {"Twin", "2 shown objects are named \"Twin\"", "twin_done"},
+        // A shared name is told apart by the end of its path, in whole names.
+        {"Right/Go", "", "right_go_done"},
+        {"ight/Go", "\"ight/Go\" is not shown", "left_go_done"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(walk.Press(c.control), c.refusal) << c.control;
         EXPECT_EQ(walk.Shown(c.marker), std::string(c.refusal).empty()) << c.control;
     }
+
+    // A path names hidden descendants too, which are there but not shown.
+    EXPECT_NE(walk.Object("Menu/Panel/Hidden"), nullptr);
+    EXPECT_FALSE(walk.Shown("Menu/Panel/Hidden"));
 
     // A list too long for the window still offers its last option to a click.
     EXPECT_EQ(walk.Choose("Stations", 25), "");

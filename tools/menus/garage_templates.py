@@ -6,10 +6,16 @@
 
 from the custom-mode vehicle lists (content/data/custom/), so that the garage's models, the
 pickers' items and custom mode's lists keep one index order. Run from anywhere after adding or
-renaming a vehicle, then `railduty-thumbnails` for the pictures, and commit the output.
+renaming a vehicle, then `railduty-thumbnails` for the pictures, and commit the output. `--out DIR`
+writes the two files into DIR instead (the test that keeps the committed ones in step does).
 """
-import json, glob, os
+import argparse, json, glob, os
+parser = argparse.ArgumentParser(description="Write the garage screen and the vehicle pickers.")
+parser.add_argument("--out", help="folder for the two files (default: content/templates/menus)")
+args = parser.parse_args()
+out_dir = os.path.abspath(args.out) if args.out else None  # before the move to the repository
 os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+out_dir = out_dir or "content/templates/menus"
 
 def rect(pos, size):
     return {"type": "RectPlacement", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
@@ -157,7 +163,7 @@ garage = {"root": {"id": "garage", "name": "Garage", "components": [
        click=[GM("ShowNext")], key="Right", desc="Next vehicle"),
     ui(None, "DragHint", (440, 160), (574, 32), text="Drag to turn the view", fs=20, color=GREY),
 ]}}
-json.dump(garage, open('content/templates/menus/garage_panel.json', 'w'), indent=1)
+json.dump(garage, open(os.path.join(out_dir, 'garage_panel.json'), 'w'), indent=1)
 
 # The pickers: two closed boxes in the custom route panel, and their lists over the panel, after
 # both boxes so that an open list covers the other box too.
@@ -215,4 +221,4 @@ lb, ll = picker("Locomotive", loco_names, loco_templates, 0, "LOCOMOTIVE")
 cb, cl = picker("Coach", coach_names, coach_templates, 600, "COACH SET")
 pickers = {"root": {"id": "pickers", "name": "Pickers", "components": [rect((0, 0), (1160, 270))],
                     "children": [lb, cb, ll, cl]}}
-json.dump(pickers, open('content/templates/menus/vehicle_pickers.json', 'w'), indent=1)
+json.dump(pickers, open(os.path.join(out_dir, 'vehicle_pickers.json'), 'w'), indent=1)

@@ -1,6 +1,6 @@
 // railduty-thumbnails: one picture per vehicle template of custom mode (content/templates/
 // vehicles/custom/*.json), the vehicle seen from three quarters in front, written as
-// content/sprites/vehicles/<template>.png for the vehicle pickers.
+// content/sprites/vehicles/<template>.png for the vehicle pickers (or into --out).
 #include <stdlib.h>
 
 #include <algorithm>
@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
     CLI::App app("Draw the vehicle pickers' pictures from the vehicle templates");
     fs::path content = "content";
     app.add_option("--content", content, "The content folder")->check(CLI::ExistingDirectory);
+    fs::path out;
+    app.add_option("--out", out, "Where the pictures go (default: the content folder's sprites/vehicles)");
     CLI11_PARSE(app, argc, argv);
 
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::directory_iterator(content / "templates/vehicles/custom"))
         if (entry.path().extension() == ".json") templates.push_back(entry.path());
     std::sort(templates.begin(), templates.end());
-    const fs::path out = content / "sprites/vehicles";
+    if (out.empty()) out = content / "sprites/vehicles";
     fs::create_directories(out);
     int failures = 0;
     for (const fs::path& file : templates) {
