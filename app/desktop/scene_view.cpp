@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/desktop/cab_interior.h"
+#include "app/desktop/sky.h"
 #include "app/desktop/vehicle_detail.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -108,6 +109,7 @@ const render::RenderFrame& SceneView::Extract(engine::Runtime& runtime, glm::ive
     frame_.ground = {};
     const float lowest = std::isfinite(lowestTrack_) ? std::min(lowestTrack_, 0.0f) : 0.0f;
     frame_.ground.height = lowest - kGroundBelowTrack;
+    AddClouds(frame_);
 
     std::erase_if(track_, [this](const auto& entry) { return entry.second.lastSeen != pass_; });
     std::erase_if(emitters_, [this](const auto& entry) { return entry.second.lastSeen != pass_; });

@@ -1,5 +1,7 @@
 #include "tools/levelgen/scenery.h"
 
+#include "tools/levelgen/scenery_land.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -205,6 +207,10 @@ std::vector<Segment> LevelScenery(const Zone& zone, const Level& level, const Le
                 stations.push_back(House(look, base, at.HeadingDegrees() + dice.Between(-8, 8), dice));
         }
     }
+    // Fields and hills round both stations too.
+    const uint64_t landSeed = static_cast<uint64_t>(zone.scene) * 100000 + static_cast<uint64_t>(index) * 100;
+    AddLand(look, level, layout, 0, layout.startAt + 40, landSeed + 98, stations);
+    AddLand(look, level, layout, layout.platformFrom - 40, line.Length(), landSeed + 99, stations);
     std::vector<Segment> segments;
     segments.push_back({stem + "_stations", Json{{"root", Json{{"name", LevelName(level, index) + ": stations"},
                                                                {"children", stations}}}}});
@@ -267,6 +273,7 @@ std::vector<Segment> LevelScenery(const Zone& zone, const Level& level, const Le
         for (double c : crossings)
             if (layout.AlongLine(c) >= stretch && layout.AlongLine(c) < end)
                 items.push_back(Crossing(look, line.At(layout.AlongLine(c))));
+        AddLand(look, level, layout, stretch, end, landSeed + static_cast<uint64_t>(part), items);
         ++part;
         segments.push_back({stem + "_line_" + std::to_string(part),
                             Json{{"root", Json{{"name", LevelName(level, index) + ": line " + std::to_string(part)},
