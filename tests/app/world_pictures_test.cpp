@@ -1,0 +1,182 @@
+// Pictures of a career level as a player sees it: from each camera of the cab's camera buttons,
+// standing at the start station and again out on the open line. Each must be a drawn picture: many
+// colours, none covering most of it. With RAILDUTY_PICTURES set to a folder the pictures are kept
+// there at half size (the README's come from here).
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/desktop/desktop_command.h"
+#include "app/game_services.h"
+#include "app/verify/cab_controls.h"
+#include "app/verify/run_support.h"
+#include "engine/content/scene_manager.h"
+#include "engine/core/random.h"
+#include "engine/core/transform.h"
+#include "engine/runtime/runtime.h"
+#include "game/cab/DemoUI_v3.h"
+#include "game/progress/progress.h"
+#include "game/progress/progress_keys.h"
+#include "game/rail/ILocomotive.h"
+#include "tests/app/front_end_support.h"
+
+namespace desktop::testing {
+namespace {
+
+using engine::render::Image;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// How a picture is made up: its distinct colours (at 5 bits a channel, so that shading noise does
+// not count) and the share of the most common one.
+struct ColourCensus {
+    int colours = 0;
+    double commonestShare = 0.0;
+};
+
+ColourCensus Census(const Image& image) {
+    std::map<int, int> counts;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = image.At(x, y);
+            ++counts[(p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3)];
+        }
+    }
+    ColourCensus census;
+    census.colours = static_cast<int>(counts.size());
+    int most = 0;
+    for (const auto& [colour, count] : counts) most = std::max(most, count);
+    census.commonestShare = static_cast<double>(most) / std::max(1, image.width * image.height);
+    return census;
+}
+
+// Every second pixel of every second row: small enough for the docs.
+Image HalfSize(const Image& image) {
+    Image half;
+    half.width = image.width / 2;
+    half.height = image.height / 2;
+    half.rgba.resize(static_cast<std::size_t>(half.width) * half.height * 4);
+    for (int y = 0; y < half.height; ++y) {
+        for (int x = 0; x < half.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) sum += image.At(2 * x + dx, 2 * y + dy)[c];
+                half.rgba[(static_cast<std::size_t>(y) * half.width + x) * 4 + c] = static_cast<std::uint8_t>(sum / 4);
+            }
+        }
+    }
+    return half;
+}
+
+struct View {
+    const char* name;
+    int camera;  // the number the cab's camera button passes
+};
+
+// The cab's camera buttons: orbit, cab, side, back (the last coach's) and doors (a middle coach's).
+constexpr View kViews[] = {{"orbit", 0}, {"cab", 3}, {"side", 4}, {"back", 6}, {"doors", 9}};
+
+class WorldPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string whyNot;
+        frontEnd_ = OpenFrontEnd(whyNot);
+        if (!frontEnd_) GTEST_SKIP() << whyNot;
+        engine::Random::InitState(7);
+        ServiceOptions services;
+        services.dataDir = data_.path();
+        services.seed = 7;
+        session_ = std::make_unique<ServicesSession>(services);
+        ASSERT_TRUE(session_->ok()) << session_->error();
+        runtime_ = std::make_unique<engine::Runtime>(engine::RuntimeOptions{.contentRoot = "content"});
+        ASSERT_TRUE(runtime_->sceneManager().LoadTable().ok());
+    }
+
+    void TearDown() override {
+        runtime_.reset();
+        session_.reset();
+    }
+
+    // What the level selection hands over, then the zone's scene until the train stands ready.
+    void OpenCareerLevel(int zone, int level) {
+        progress::Set(progress::keys::GameMode, 0);
+        progress::Set(progress::keys::Zone, zone);
+        progress::Set(progress::keys::Level, level);
+        const auto load = engine::SceneManagement::LoadSceneAsync(3 + zone);
+        ASSERT_TRUE(verify::WaitFor(*runtime_, kFrame, 60.0, [&] { return load->isDone(); }));
+        ASSERT_TRUE(load->error.empty()) << load->error;
+        ASSERT_TRUE(verify::RunUntil(*runtime_, kFrame, 2.0, [] {
+            const DemoUI_v3* display = DemoUI_v3::instance.Get();
+            return display != nullptr && display->Locomotive() != nullptr;
+        }));
+        display_ = DemoUI_v3::instance.Get();
+        CabControls cab(*display_);
+        ASSERT_TRUE(verify::WaitFor(*runtime_, kFrame, 60.0, [&] { return !cab.LoadingPanelShown(); }));
+        // The segments' scenery arrives from worker threads.
+        verify::WaitFor(*runtime_, kFrame, 2.0, [] { return false; });
+    }
+
+    // Out of the station: engine on, brake off, throttle open until the train has gone `metres`.
+    void DriveOut(double metres) {
+        CabControls cab(*display_);
+        const ILocomotive* locomotive = cab.Locomotive();
+        const glm::vec3 start = locomotive->GetSceneObject()->transform()->position();
+        if (!locomotive->EnginesOn()) cab.Press("ToggleEngine");
+        cab.SetBrake(0.0f);
+        cab.SetThrottle(1.0f);
+        ASSERT_TRUE(verify::RunUntil(*runtime_, kFrame, 120.0, [&] {
+            return glm::distance(locomotive->GetSceneObject()->transform()->position(), start) > metres;
+        }));
+        cab.SetThrottle(0.3f);
+        // Wipers and the cab light on, to show them working.
+        cab.Press("ToggleWipers");
+        cab.Press("ToggleInternalLights");
+    }
+
+    Image Picture(int camera) {
+        display_->CamChange(camera);
+        return CaptureFrames(*frontEnd_, *runtime_, 3, kFrame);
+    }
+
+    void Keep(const Image& image, const std::string& name) {
+        const char* folder = std::getenv("RAILDUTY_PICTURES");
+        if (folder == nullptr || *folder == '\0') return;
+        const engine::render::Status written =
+            engine::render::WritePng((fs::path(folder) / (name + ".png")).string(), HalfSize(image));
+        EXPECT_TRUE(written.ok) << written.message;
+    }
+
+    void CheckEveryView(const std::string& where) {
+        for (const View& view : kViews) {
+            SCOPED_TRACE(where + " " + view.name);
+            const Image image = Picture(view.camera);
+            ASSERT_EQ(image.width, 1280);
+            const ColourCensus census = Census(image);
+            EXPECT_GT(census.colours, 400);
+            EXPECT_LT(census.commonestShare, view.camera == 3 ? 0.3 : 0.5);
+            Keep(image, where + "_" + view.name);
+        }
+    }
+
+    TempDir data_;
+    std::unique_ptr<FrontEnd> frontEnd_;
+    std::unique_ptr<ServicesSession> session_;
+    std::unique_ptr<engine::Runtime> runtime_;
+    DemoUI_v3* display_ = nullptr;
+};
+
+TEST_F(WorldPictures, EveryCameraShowsADrawnPictureAtTheStationAndOnTheLine) {
+    OpenCareerLevel(0, 2);
+    CheckEveryView("station");
+    DriveOut(450.0);
+    CheckEveryView("line");
+}
+
+}  // namespace
+}  // namespace desktop::testing
