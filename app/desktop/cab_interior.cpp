@@ -38,33 +38,39 @@ constexpr float kRightWallX = 2.0f;
 // The speedometer's needle sweeps 240 degrees, from bottom left through the top.
 constexpr float kDialSweep = 240.0f;
 
-void AddShell(PartSink& parts, const glm::mat4& cab) {
+// The cab's large surfaces cover most of the picture: they are drawn in flat colours lit here,
+// once, rather than shaded per pixel under every lamp of the locomotive's nose. `light` is the
+// cab's light on them: daylight through the windows, warmer and brighter with the cab lamp on.
+void AddShell(PartSink& parts, const glm::mat4& cab, const glm::vec3& light) {
+    auto flat = [&](const glm::mat4& world, const glm::vec3& size, const glm::vec3& colour, float facing) {
+        parts.Box(world, size, colour * light * facing, true);
+    };
     const float width = kRightWallX - kLeftWallX;
     const float midX = 0.5f * (kLeftWallX + kRightWallX);
     // Front wall below the windscreen, and the sill.
-    parts.Box(Placed(cab, {midX, kSillY - 0.55f, kScreenZ + 0.02f}), {width, 1.1f, 0.06f}, kWall);
-    parts.Box(Placed(cab, {midX, kSillY - 0.03f, kScreenZ}), {width, 0.07f, 0.12f}, kTrim);
+    flat(Placed(cab, {midX, kSillY - 0.55f, kScreenZ + 0.02f}), {width, 1.1f, 0.06f}, kWall, 0.9f);
+    flat(Placed(cab, {midX, kSillY - 0.03f, kScreenZ}), {width, 0.07f, 0.12f}, kTrim, 1.0f);
     // Header over the windscreen and the ceiling.
-    parts.Box(Placed(cab, {midX, kHeaderY + 0.05f, kScreenZ}), {width, 0.12f, 0.10f}, kTrim);
-    parts.Box(Placed(cab, {midX, kHeaderY + 0.22f, kScreenZ + 0.02f}), {width, 0.28f, 0.06f}, kWall);
-    parts.Box(Placed(cab, {midX, kHeaderY + 0.36f, 0.3f}), {width, 0.04f, 1.9f}, kWall * 1.1f);
+    flat(Placed(cab, {midX, kHeaderY + 0.05f, kScreenZ}), {width, 0.12f, 0.10f}, kTrim, 1.0f);
+    flat(Placed(cab, {midX, kHeaderY + 0.22f, kScreenZ + 0.02f}), {width, 0.28f, 0.06f}, kWall, 0.8f);
+    flat(Placed(cab, {midX, kHeaderY + 0.36f, 0.3f}), {width, 0.04f, 1.9f}, kWall, 0.95f);
     // Pillars, leaning back a little with the windscreen.
     for (float x : {kLeftWallX + 0.05f, kMiddleX, kRightWallX - 0.05f})
-        parts.Box(Placed(cab, {x, 0.5f * (kSillY + kHeaderY), kScreenZ - 0.01f}, Euler(-4.0f)),
-                  {x == kMiddleX ? 0.09f : 0.14f, kHeaderY - kSillY + 0.1f, 0.09f}, kTrim);
+        flat(Placed(cab, {x, 0.5f * (kSillY + kHeaderY), kScreenZ - 0.01f}, Euler(-4.0f)),
+             {x == kMiddleX ? 0.09f : 0.14f, kHeaderY - kSillY + 0.1f, 0.09f}, kTrim, 1.0f);
     // Side walls, open above the waist where the side windows are.
     for (float x : {kLeftWallX, kRightWallX}) {
-        parts.Box(Placed(cab, {x, -0.55f, 0.3f}), {0.05f, 1.0f, 1.9f}, kWall);
-        parts.Box(Placed(cab, {x, kHeaderY + 0.12f, 0.3f}), {0.05f, 0.5f, 1.9f}, kWall);
-        parts.Box(Placed(cab, {x, -0.06f, 0.3f}), {0.07f, 0.06f, 1.9f}, kTrim);
-        parts.Box(Placed(cab, {x, 0.2f, -0.25f}), {0.06f, 0.6f, 0.08f}, kTrim);  // window post
+        flat(Placed(cab, {x, -0.55f, 0.3f}), {0.05f, 1.0f, 1.9f}, kWall, 0.75f);
+        flat(Placed(cab, {x, kHeaderY + 0.12f, 0.3f}), {0.05f, 0.5f, 1.9f}, kWall, 0.7f);
+        flat(Placed(cab, {x, -0.06f, 0.3f}), {0.07f, 0.06f, 1.9f}, kTrim, 1.0f);
+        flat(Placed(cab, {x, 0.2f, -0.25f}), {0.06f, 0.6f, 0.08f}, kTrim, 1.0f);  // window post
     }
 }
 
 void AddSpeedometer(PartSink& parts, const glm::mat4& desk, const CabReadings& r) {
     const glm::mat4& dial = desk;
-    parts.Disc(dial, 0.27f, 0.03f, kTrim);
-    parts.Disc(Placed(dial, {0, 0, -0.016f}), 0.24f, 0.01f, kDialFace);
+    parts.Disc(dial, 0.27f, 0.03f, kTrim, true);
+    parts.Disc(Placed(dial, {0, 0, -0.016f}), 0.24f, 0.01f, kDialFace * 0.95f, true);
     // Marks every sixth of the sweep.
     for (int i = 0; i <= 6; ++i) {
         const float angle = kDialSweep * 0.5f - kDialSweep * static_cast<float>(i) / 6.0f;
@@ -153,12 +159,13 @@ void AddCabInterior(const glm::mat4& cameraWorld, const CabReadings& readings, d
                     engine::render::RenderFrame& frame) {
     PartSink parts(frame);
     const glm::mat4& cab = cameraWorld;
-    AddShell(parts, cab);
+    const glm::vec3 light = readings.cabLight ? glm::vec3(1.25f, 1.15f, 0.95f) : glm::vec3(0.9f);
+    AddShell(parts, cab, light);
 
     // The desk slopes up toward the windscreen, under the driver's hands.
     const glm::mat4 desk = Placed(cab, {0.1f, -0.40f, 0.78f}, Euler(-28.0f));
-    parts.Box(Placed(desk, {0.35f, -0.03f, 0.0f}), {2.2f, 0.06f, 0.62f}, kDeskTop);
-    parts.Box(Placed(cab, {0.45f, -0.75f, 0.62f}), {2.3f, 0.6f, 0.5f}, kDesk);
+    parts.Box(Placed(desk, {0.35f, -0.03f, 0.0f}), {2.2f, 0.06f, 0.62f}, kDeskTop * light * 1.1f, true);
+    parts.Box(Placed(cab, {0.45f, -0.75f, 0.62f}), {2.3f, 0.6f, 0.5f}, kDesk * light * 0.8f, true);
     // The dial stands up off the desk, its face turned to the driver's eye.
     AddSpeedometer(parts, Placed(desk, {-0.1f, 0.06f, 0.1f}, Euler(55.0f)), readings);
     AddSignalRepeater(parts, Placed(desk, {0.22f, 0.0f, 0.16f}), readings.aspect);

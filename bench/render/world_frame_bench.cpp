@@ -3,6 +3,7 @@
 // the UI on top. Offscreen with Mesa's software OpenGL unless SDL_VIDEODRIVER says otherwise.
 // Arguments: the camera button (0 orbit, 3 cab, 4 side, 6 back). Figures in
 // docs/performance-render.md.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -67,10 +68,16 @@ void BM_WorldFrame(benchmark::State& state) {
     }
     display->CamChange(static_cast<int>(state.range(0)));
     for (int i = 0; i < 5; ++i) frontEnd.Frame(runtime, kFrame, true);
+    const desktop::FrameTotals before = frontEnd.totals();
     for (auto _ : state) {
         frontEnd.Frame(runtime, kFrame, true);
         frontEnd.Present();
     }
+    const desktop::FrameTotals& after = frontEnd.totals();
+    const double frames = std::max(1, after.frames - before.frames);
+    state.counters["simulation_ms"] = 1000.0 * (after.sum.simulation - before.sum.simulation) / frames;
+    state.counters["scene_ms"] = 1000.0 * (after.sum.scene - before.sum.scene) / frames;
+    state.counters["drawing_ms"] = 1000.0 * (after.sum.drawing - before.sum.drawing) / frames;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     const char* names[] = {"orbit", "", "", "cab", "side", "", "back"};
     state.SetLabel(names[state.range(0)]);
