@@ -121,6 +121,21 @@ void HoodDetail(PartSink& parts, const render::MeshItem& hood) {
     }
 }
 
+// A steam engine's boiler (a hood drawn as a cylinder along the vehicle): bands round it and two
+// domes on top.
+void BoilerDetail(PartSink& parts, const render::MeshItem& boiler) {
+    const glm::vec3 s = boiler.size;  // the cylinder's axis (its Y) runs along the vehicle
+    const int bands = std::max(2, static_cast<int>(s.y / 2.2f));
+    for (int i = 0; i <= bands; ++i) {
+        const float y = -0.5f * s.y + s.y * static_cast<float>(i) / static_cast<float>(bands);
+        parts.Add(render::Primitive::Cylinder, boiler.world * Offset({0, y, 0}), {s.x + 0.06f, 0.12f, s.z + 0.06f},
+                  kRail * 0.8f);
+    }
+    // The boiler's top is its local -Z.
+    for (float y : {0.15f * s.y, -0.2f * s.y})
+        parts.Sphere(boiler.world * Offset({0, y, -0.5f * s.z}), 0.9f, glm::vec3(0.72f, 0.55f, 0.18f));
+}
+
 void CabRoofDetail(PartSink& parts, const render::MeshItem& roof) {
     const glm::vec3 s = roof.size;
     for (float x : {-0.35f, 0.35f})
@@ -191,7 +206,10 @@ void AddVehiclePart(std::string_view name, render::MeshItem item, const glm::mat
     } else if (name == "Roof") {
         RoofDetail(parts, item);
     } else if (name == "LongHood") {
-        HoodDetail(parts, item);
+        if (item.primitive == render::Primitive::Cylinder)
+            BoilerDetail(parts, item);
+        else
+            HoodDetail(parts, item);
     } else if (name == "CabRoof") {
         CabRoofDetail(parts, item);
     }

@@ -122,6 +122,25 @@ protected:
         verify::WaitFor(*runtime_, kFrame, 2.0, [] { return false; });
     }
 
+    // A custom journey (trip 0 of the zone) with the picker's locomotive and coach set.
+    void OpenCustomJourney(int zone, int locomotive, int coach) {
+        progress::Set(progress::keys::GameMode, 1);
+        progress::Set(progress::keys::Zone, zone);
+        progress::Set(progress::keys::CustomLocomotive, locomotive);
+        progress::Set(progress::keys::CustomCoach, coach);
+        progress::Set(progress::keys::CustomIndex, 0);
+        progress::Save(progress::keys::RouteSequence, std::vector<int>{0});
+        const auto load = engine::SceneManagement::LoadSceneAsync(3 + zone);
+        ASSERT_TRUE(verify::WaitFor(*runtime_, kFrame, 60.0, [&] { return load->isDone(); }));
+        ASSERT_TRUE(load->error.empty()) << load->error;
+        ASSERT_TRUE(verify::RunUntil(*runtime_, kFrame, 2.0, [] {
+            const DemoUI_v3* display = DemoUI_v3::instance.Get();
+            return display != nullptr && display->Locomotive() != nullptr;
+        }));
+        display_ = DemoUI_v3::instance.Get();
+        verify::WaitFor(*runtime_, kFrame, 1.0, [] { return false; });
+    }
+
     // Out of the station: engine on, brake off, throttle open until the train has gone `metres`.
     void DriveOut(double metres) {
         CabControls cab(*display_);
@@ -176,6 +195,26 @@ TEST_F(WorldPictures, EveryCameraShowsADrawnPictureAtTheStationAndOnTheLine) {
     CheckEveryView("station");
     DriveOut(450.0);
     CheckEveryView("line");
+}
+
+// Each custom-mode locomotive has a cab of its own length: the cab camera must stand at its
+// windscreen, inside the cab interior, with the line ahead in view.
+TEST_F(WorldPictures, EveryCustomLocomotiveHasACabViewOfTheLineAhead) {
+    constexpr int kLocomotives = 9;
+    for (int locomotive = 0; locomotive < kLocomotives; ++locomotive) {
+        SCOPED_TRACE("locomotive " + std::to_string(locomotive));
+        // The steam engine always runs with the heritage saloons.
+        OpenCustomJourney(0, locomotive, locomotive == 7 ? 11 : 0);
+        const Image image = Picture(3);
+        const ColourCensus census = Census(image);
+        EXPECT_GT(census.colours, 400);
+        EXPECT_LT(census.commonestShare, 0.3);
+        // Sky through the upper middle of the windscreen: the view is not walled in by the body.
+        const Rgb sky = PixelAt(image, 500, 220);
+        EXPECT_GT(sky.b, sky.r) << sky.r << " " << sky.g << " " << sky.b;
+        if (locomotive == 0) Keep(image, "custom_cab_0");
+        if (locomotive == 7) Keep(Picture(4), "custom_side_7");
+    }
 }
 
 }  // namespace
