@@ -16,8 +16,10 @@
 #include "app/verify/cab_controls.h"
 #include "app/verify/run_support.h"
 #include "engine/content/scene_manager.h"
+#include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
+#include "engine/media/media.h"
 #include "engine/runtime/runtime.h"
 #include "game/cab/DemoUI_v3.h"
 #include "game/progress/progress.h"
@@ -195,6 +197,69 @@ TEST_F(WorldPictures, EveryCameraShowsADrawnPictureAtTheStationAndOnTheLine) {
     CheckEveryView("station");
     DriveOut(450.0);
     CheckEveryView("line");
+}
+
+// Whether a point lies inside any mesh of the object's tree (meshes are boxes, or fit in one).
+bool InsideAMesh(const engine::GameObject& object, const glm::vec3& point) {
+    if (!object.activeInHierarchy()) return false;
+    const engine::Transform* t = object.transform();
+    for (const engine::MeshRenderer* mesh : object.GetComponents<engine::MeshRenderer>()) {
+        const glm::vec3 local = glm::inverse(t->rotation()) * (point - t->position()) - mesh->offset;
+        const glm::vec3 half = 0.5f * glm::abs(mesh->size) + glm::vec3(0.1f);
+        if (std::abs(local.x) < half.x && std::abs(local.y) < half.y && std::abs(local.z) < half.z) return true;
+    }
+    for (const auto& child : object.children())
+        if (InsideAMesh(*child, point)) return true;
+    return false;
+}
+
+TEST_F(WorldPictures, CamerasStandClearOfTheTrain) {
+    OpenCareerLevel(0, 2);
+    const ILocomotive* locomotive = display_->Locomotive();
+    std::vector<const engine::GameObject*> vehicles{locomotive->GetSceneObject()};
+    for (const engine::GameObject* wagon : locomotive->ConnectedWagons()) vehicles.push_back(wagon);
+    ASSERT_GT(vehicles.size(), 1u);
+    auto clear = [&](const std::string& what) {
+        const glm::vec3 eye = engine::Camera::Active()->transform()->position();
+        for (const engine::GameObject* vehicle : vehicles)
+            EXPECT_FALSE(InsideAMesh(*vehicle, eye)) << what << " inside " << vehicle->name;
+        return eye;
+    };
+    for (const View& view : kViews) {
+        if (view.camera == 3) continue;  // the cab view is inside its cab by design
+        display_->CamChange(view.camera);
+        verify::RunUntil(*runtime_, kFrame, 0.05, [] { return false; });
+        clear(view.name);
+    }
+    // The side view takes the locomotive in whole, both ends of its frame in the picture.
+    display_->CamChange(4);
+    verify::RunUntil(*runtime_, kFrame, 0.05, [] { return false; });
+    const engine::Transform* frame = locomotive->GetSceneObject()->transform()->Find("Frame");
+    ASSERT_NE(frame, nullptr);
+    const float half = 0.5f * frame->gameObject()->GetComponent<engine::MeshRenderer>()->size.z;
+    const engine::Camera* side = engine::Camera::Active();
+    engine::render::Camera view;
+    view.position = side->transform()->position();
+    view.rotation = side->transform()->rotation();
+    view.verticalFov = side->fieldOfView;
+    for (float end : {-half, half}) {
+        const auto pixel = engine::render::ProjectToPixel(
+            view, {1280, 720}, frame->position() + frame->rotation() * glm::vec3(0.0f, 0.0f, end));
+        ASSERT_TRUE(pixel.has_value());
+        EXPECT_GT(pixel->x, 0.0f);
+        EXPECT_LT(pixel->x, 1280.0f);
+    }
+
+    // Dragged as low as it goes, all the way round the locomotive and along the train.
+    display_->CamChange(0);
+    auto* orbit = engine::Camera::Active()->GetComponent<engine::OrbitCamera>();
+    ASSERT_NE(orbit, nullptr);
+    orbit->Orbit(0.0f, -90.0f);
+    for (int step = 0; step < 24; ++step) {
+        orbit->Orbit(15.0f, 0.0f);
+        verify::RunUntil(*runtime_, kFrame, 0.05, [] { return false; });
+        clear("orbit at " + std::to_string(static_cast<int>(orbit->yawDegrees)) + " degrees");
+    }
 }
 
 // Each custom-mode locomotive has a cab of its own length: the cab camera must stand at its
