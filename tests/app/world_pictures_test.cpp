@@ -155,9 +155,10 @@ protected:
             return glm::distance(locomotive->GetSceneObject()->transform()->position(), start) > metres;
         }));
         cab.SetThrottle(0.3f);
-        // Wipers and the cab light on, to show them working.
+        // Wipers, the cab light and the marker lights on, to show them working.
         cab.Press("ToggleWipers");
         cab.Press("ToggleInternalLights");
+        display_->Toggle_ML_white();
     }
 
     Image Picture(int camera) {
@@ -194,6 +195,9 @@ protected:
 
 TEST_F(WorldPictures, EveryCameraShowsADrawnPictureAtTheStationAndOnTheLine) {
     OpenCareerLevel(0, 2);
+    // The pantograph up, as the cab's button raises it (its camera shows it, then the view returns).
+    display_->TogglePantograph();
+    verify::RunUntil(*runtime_, kFrame, 6.0, [] { return false; });
     CheckEveryView("station");
     DriveOut(450.0);
     CheckEveryView("line");
