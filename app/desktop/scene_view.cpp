@@ -8,10 +8,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "app/desktop/cab_interior.h"
+#include "app/desktop/sky.h"
+#include "app/desktop/vehicle_detail.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/media/media.h"
 #include "engine/runtime/runtime.h"
+#include "game/cab/DemoUI_v3.h"
 
 namespace desktop {
 namespace {
@@ -66,6 +70,7 @@ render::Camera SceneView::DefaultCamera() {
 const render::RenderFrame& SceneView::Extract(engine::Runtime& runtime, glm::ivec2 viewport, double scaledDeltaTime) {
     ++pass_;
     dt_ = std::isfinite(scaledDeltaTime) ? std::max(scaledDeltaTime, 0.0) : 0.0;
+    seconds_ += dt_;
     lowestTrack_ = std::numeric_limits<float>::infinity();
     frame_.meshes.clear();
     frame_.ribbons.clear();
@@ -91,6 +96,11 @@ const render::RenderFrame& SceneView::Extract(engine::Runtime& runtime, glm::ive
         frame_.camera.verticalFov = camera->fieldOfView;
         frame_.camera.nearPlane = camera->nearClipPlane;
         frame_.camera.farPlane = camera->farClipPlane;
+        if (IsCabView(*camera)) {
+            const glm::mat4 eye =
+                glm::translate(glm::mat4(1.0f), frame_.camera.position) * glm::mat4_cast(frame_.camera.rotation);
+            AddCabInterior(eye, CabReadings::From(DemoUI_v3::instance.Get(), *camera), seconds_, frame_);
+        }
     } else {
         frame_.camera = DefaultCamera();
     }
@@ -99,6 +109,7 @@ const render::RenderFrame& SceneView::Extract(engine::Runtime& runtime, glm::ive
     frame_.ground = {};
     const float lowest = std::isfinite(lowestTrack_) ? std::min(lowestTrack_, 0.0f) : 0.0f;
     frame_.ground.height = lowest - kGroundBelowTrack;
+    AddClouds(frame_);
 
     std::erase_if(track_, [this](const auto& entry) { return entry.second.lastSeen != pass_; });
     std::erase_if(emitters_, [this](const auto& entry) { return entry.second.lastSeen != pass_; });
@@ -114,6 +125,12 @@ void SceneView::Walk(engine::GameObject* object, const glm::mat4& parentWorld, c
     const glm::quat rotation = parentRotation * t->localRotation;
     const glm::vec3 position(world[3]);
 
+    // A part's animator and lamp change how its mesh is drawn.
+    PartState state;
+    for (const auto& owned : object->components()) {
+        if (state.animator == nullptr) state.animator = dynamic_cast<const engine::Animator*>(owned.get());
+        if (state.light == nullptr) state.light = dynamic_cast<const engine::Light*>(owned.get());
+    }
     for (const auto& owned : object->components()) {
         engine::Component* component = owned.get();
         if (auto* mesh = dynamic_cast<engine::MeshRenderer*>(component)) {
@@ -124,7 +141,7 @@ void SceneView::Walk(engine::GameObject* object, const glm::mat4& parentWorld, c
             item.size = mesh->size;
             item.colour = mesh->color;
             item.emissive = mesh->emissive;
-            frame_.meshes.push_back(item);
+            AddVehiclePart(object->name, item, parentWorld, state, seconds_, frame_);
         } else if (auto* drawable = dynamic_cast<engine::PolylineDrawable*>(component)) {
             // The game's only lines are its track pieces.
             if (!component->enabled()) continue;

@@ -61,6 +61,7 @@ private:
     std::mt19937 random_{20240601u};  // its own source: drawing never draws from the game's
     std::uint64_t pass_ = 0;
     double dt_ = 0.0;
+    double seconds_ = 0.0;  // scaled time drawn so far: moving parts stand still in a pause
     float lowestTrack_ = 0.0f;
     bool hasCamera_ = false;
 };

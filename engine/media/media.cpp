@@ -70,14 +70,16 @@ Camera* Camera::Active() {
 
 void OrbitCamera::Orbit(float yawDelta, float pitchDelta) {
     yawDegrees += yawDelta;
-    pitchDegrees = std::clamp(pitchDegrees + pitchDelta, -10.0f, 80.0f);
+    pitchDegrees = std::clamp(pitchDegrees + pitchDelta, minPitchDegrees, std::max(minPitchDegrees, maxPitchDegrees));
 }
 
 void OrbitCamera::LateUpdate() {
     Transform* follow = Follow.Get();
     if (!follow) return;
+    // Content may start the camera outside the range that dragging keeps to.
+    const float pitch = std::clamp(pitchDegrees, minPitchDegrees, std::max(minPitchDegrees, maxPitchDegrees));
     const glm::quat around = glm::angleAxis(glm::radians(yawDegrees), glm::vec3(0, 1, 0)) *
-                             glm::angleAxis(glm::radians(pitchDegrees), glm::vec3(1, 0, 0));
+                             glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
     const glm::vec3 offset = follow->rotation() * (around * glm::vec3(0, 0, -distance));
     transform()->SetPosition(follow->position() + offset + glm::vec3(0, height, 0));
     Transform* target = LookAt.Get() ? LookAt.Get() : follow;

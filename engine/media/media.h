@@ -136,6 +136,9 @@ public:
     float height = 4.0f;
     float yawDegrees = 200.0f;  // around the follow target, from its forward
     float pitchDegrees = 15.0f;
+    // A rig over a train keeps the camera above the roofs, whichever vehicle it circles.
+    float minPitchDegrees = -10.0f;
+    float maxPitchDegrees = 80.0f;
 
     void Orbit(float yawDelta, float pitchDelta);
 
@@ -200,6 +203,6 @@ RAILDUTY_BEHAVIOUR(engine::Rigidbody, FIELD(isKinematic), FIELD(useGravity), FIE
 RAILDUTY_BEHAVIOUR(engine::Camera, FIELD(fieldOfView), FIELD(nearClipPlane), FIELD(farClipPlane), FIELD(depth),
                    FIELD(backgroundColor));
 RAILDUTY_BEHAVIOUR(engine::OrbitCamera, FIELD(Follow), FIELD(LookAt), FIELD(distance), FIELD(height), FIELD(yawDegrees),
-                   FIELD(pitchDegrees));
+                   FIELD(pitchDegrees), FIELD(minPitchDegrees), FIELD(maxPitchDegrees));
 RAILDUTY_BEHAVIOUR(engine::MeshRenderer, FIELD(primitive), FIELD(size), FIELD(offset), FIELD(color), FIELD(emissive));
 RAILDUTY_BEHAVIOUR(engine::TextMesh, FIELD(text), FIELD(color), FIELD(characterSize), FIELD(offset));

@@ -4,26 +4,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tools/levelgen/scenery_land.h"
+#include "tools/levelgen/scenery_parts.h"
 #include "tools/levelgen/trackside_loop.h"
 
 namespace levelgen {
 namespace {
-
-// The same level always gets the same scenery: a small generator seeded by zone and level.
-class Dice {
-public:
-    explicit Dice(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    double Next() {  // [0, 1)
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return static_cast<double>(state_ >> 11) / 9007199254740992.0;
-    }
-    double Between(double a, double b) { return a + (b - a) * Next(); }
-
-private:
-    uint64_t state_;
-};
 
 // Chances per side and 30 m of line: a tree near the line, one further out, a house, a hamlet of
 // houses, a stretch of fence.
@@ -139,24 +125,6 @@ Json Crossing(const Look& look, const Pose& at) {
     return Group("Level crossing", V(at.position), at.HeadingDegrees(), std::move(parts));
 }
 
-// Keeps scenery off the track and off the traffic loop.
-class Clearway {
-public:
-    Clearway(const LevelLayout& layout) : points_(layout.line.Samples(8)) {
-        for (const Vec3& p : layout.traffic.Samples(8)) points_.push_back(p);
-        for (const Vec3& p : PlatformRoad2(LivingLoopStart(layout.traffic.At(0).position)).Samples(8))
-            points_.push_back(p);
-    }
-    bool Clear(const Vec3& p, double margin) const {
-        for (const Vec3& q : points_)
-            if (std::hypot(p.x - q.x, p.z - q.z) < margin) return false;
-        return true;
-    }
-
-private:
-    std::vector<Vec3> points_;
-};
-
 bool Near(const std::vector<double>& at, double d, double margin) {
     return std::any_of(at.begin(), at.end(), [&](double a) { return std::abs(a - d) < margin; });
 }
@@ -209,6 +177,10 @@ std::vector<Segment> LevelScenery(const Zone& zone, const Level& level, const Le
                 stations.push_back(House(look, base, at.HeadingDegrees() + dice.Between(-8, 8), dice));
         }
     }
+    // Fields and hills round both stations too.
+    const uint64_t landSeed = static_cast<uint64_t>(zone.scene) * 100000 + static_cast<uint64_t>(index) * 100;
+    AddLand(look, level, layout, 0, layout.startAt + 40, landSeed + 98, stations);
+    AddLand(look, level, layout, layout.platformFrom - 40, line.Length(), landSeed + 99, stations);
     std::vector<Segment> segments;
     segments.push_back({stem + "_stations", Json{{"root", Json{{"name", LevelName(level, index) + ": stations"},
                                                                {"children", stations}}}}});
@@ -271,6 +243,7 @@ std::vector<Segment> LevelScenery(const Zone& zone, const Level& level, const Le
         for (double c : crossings)
             if (layout.AlongLine(c) >= stretch && layout.AlongLine(c) < end)
                 items.push_back(Crossing(look, line.At(layout.AlongLine(c))));
+        AddLand(look, level, layout, stretch, end, landSeed + static_cast<uint64_t>(part), items);
         ++part;
         segments.push_back({stem + "_line_" + std::to_string(part),
                             Json{{"root", Json{{"name", LevelName(level, index) + ": line " + std::to_string(part)},
