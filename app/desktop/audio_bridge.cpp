@@ -32,9 +32,14 @@ float Attenuation(const engine::AudioSource& source, const glm::vec3& at, const 
 void AudioBridge::Update(engine::Runtime& runtime, const glm::vec3& listener, bool paused, double realSeconds) {
     voices_.clear();
     sources_.clear();
-    for (engine::Scene* scene : {runtime.activeScene(), runtime.persistentScene()}) {
-        if (scene == nullptr) continue;
-        for (engine::GameObject* root : scene->GetRootGameObjects()) Collect(root, listener);
+    // The live sources, not a walk of the scene tree: a gameplay scene has tens of thousands of
+    // objects and a few hundred sources.
+    for (const engine::Ref<engine::AudioSource>& live : engine::AudioSource::Live()) {
+        engine::AudioSource* source = live.Get();
+        if (source == nullptr || !source->isActiveAndEnabled()) continue;
+        const engine::Scene* scene = source->gameObject()->scene();
+        if (scene == nullptr || (scene != runtime.activeScene() && scene != runtime.persistentScene())) continue;
+        Collect(source, listener);
     }
     std::erase_if(oneShots_, [this](const auto& entry) { return !sources_.contains(entry.first & ~kOneShotBit); });
 
@@ -52,56 +57,52 @@ void AudioBridge::Update(engine::Runtime& runtime, const glm::vec3& listener, bo
     }
 }
 
-void AudioBridge::Collect(engine::GameObject* object, const glm::vec3& listener) {
-    if (!object->activeInHierarchy()) return;
-    for (engine::AudioSource* source : object->GetComponents<engine::AudioSource>()) {
-        if (!source->enabled()) continue;
-        const auto id = static_cast<std::uint64_t>(source->GetInstanceID());
-        sources_[id] = source;
-        const float gain =
-            std::clamp(source->volume, 0.0f, 1.0f) * Attenuation(*source, object->transform()->position(), listener);
+void AudioBridge::Collect(engine::AudioSource* source, const glm::vec3& listener) {
+    engine::GameObject* object = source->gameObject();
+    const auto id = static_cast<std::uint64_t>(source->GetInstanceID());
+    sources_[id] = source;
+    const float gain =
+        std::clamp(source->volume, 0.0f, 1.0f) * Attenuation(*source, object->transform()->position(), listener);
 
-        auto clipNamed = [&](const std::string& name) -> const engine::audio::Clip* {
-            if (name.empty()) return nullptr;
-            const engine::audio::Clip* clip = audio_.Clips().Find(name);
-            if (clip == nullptr && unknownClips_.insert(name).second) {
-                engine::Debug::LogError("audio clip \"" + name + "\" of " + object->Path() +
-                                        " is not one of the synthesised clips: it stays silent");
-            }
-            return clip;
-        };
-
-        if (source->isPlaying()) {
-            if (const engine::audio::Clip* clip = clipNamed(source->clip)) {
-                engine::audio::VoiceState voice;
-                voice.id = id;
-                voice.clip = clip;
-                voice.pitch = source->pitch;
-                voice.volume = gain;
-                voice.loop = source->loop;
-                voice.playing = true;
-                voice.playSerial = static_cast<std::uint64_t>(source->playCount());
-                voices_.push_back(voice);
-            }
+    auto clipNamed = [&](const std::string& name) -> const engine::audio::Clip* {
+        if (name.empty()) return nullptr;
+        const engine::audio::Clip* clip = audio_.Clips().Find(name);
+        if (clip == nullptr && unknownClips_.insert(name).second) {
+            engine::Debug::LogError("audio clip \"" + name + "\" of " + object->Path() +
+                                    " is not one of the synthesised clips: it stays silent");
         }
-        if (source->oneShotCount > 0) {
-            const std::uint64_t oneShotId = id | kOneShotBit;
-            const auto serial = static_cast<std::uint64_t>(source->oneShotCount);
-            if (oneShots_[oneShotId].endedSerial == serial) continue;
-            if (const engine::audio::Clip* clip = clipNamed(source->oneShot)) {
-                engine::audio::VoiceState voice;
-                voice.id = oneShotId;
-                voice.clip = clip;
-                voice.pitch = source->pitch;
-                voice.volume = gain;
-                voice.loop = false;
-                voice.playing = true;
-                voice.playSerial = serial;
-                voices_.push_back(voice);
-            }
+        return clip;
+    };
+
+    if (source->isPlaying()) {
+        if (const engine::audio::Clip* clip = clipNamed(source->clip)) {
+            engine::audio::VoiceState voice;
+            voice.id = id;
+            voice.clip = clip;
+            voice.pitch = source->pitch;
+            voice.volume = gain;
+            voice.loop = source->loop;
+            voice.playing = true;
+            voice.playSerial = static_cast<std::uint64_t>(source->playCount());
+            voices_.push_back(voice);
         }
     }
-    for (const auto& child : object->children()) Collect(child.get(), listener);
+    if (source->oneShotCount > 0) {
+        const std::uint64_t oneShotId = id | kOneShotBit;
+        const auto serial = static_cast<std::uint64_t>(source->oneShotCount);
+        if (oneShots_[oneShotId].endedSerial == serial) return;
+        if (const engine::audio::Clip* clip = clipNamed(source->oneShot)) {
+            engine::audio::VoiceState voice;
+            voice.id = oneShotId;
+            voice.clip = clip;
+            voice.pitch = source->pitch;
+            voice.volume = gain;
+            voice.loop = false;
+            voice.playing = true;
+            voice.playSerial = serial;
+            voices_.push_back(voice);
+        }
+    }
 }
 
 }  // namespace desktop

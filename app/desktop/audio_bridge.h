@@ -38,7 +38,7 @@ private:
         std::uint64_t endedSerial = 0;
     };
 
-    void Collect(engine::GameObject* object, const glm::vec3& listener);
+    void Collect(engine::AudioSource* source, const glm::vec3& listener);
 
     engine::audio::DesktopAudio& audio_;
     std::vector<engine::audio::VoiceState> voices_;

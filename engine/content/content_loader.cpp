@@ -152,6 +152,7 @@ struct ContentLoader::Builder {
             made->gameObject_ = &object;
             component = made.get();
             object.components_.push_back(std::move(made));
+            ++object.componentsVersion_;
         }
         if (node.contains("enabled")) {
             if (!node["enabled"].is_boolean())

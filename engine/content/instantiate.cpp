@@ -60,6 +60,7 @@ std::unique_ptr<GameObject> TemplateCopier::Copy(const GameObject& original) {
             for (const FieldInfo& field : info->fields) field.copy(to, from);
             remap.Map(component->id(), made.get());
             copy->components_.push_back(std::move(made));
+            ++copy->componentsVersion_;
         }
         for (const auto& child : source.children_) {
             if (child->destroyed_) continue;

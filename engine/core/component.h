@@ -54,9 +54,10 @@ protected:
     virtual void LateUpdate() { hasLateUpdate_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    virtual void OnTriggerEnter(Collider*) {}
-    virtual void OnTriggerStay(Collider*) {}
-    virtual void OnTriggerExit(Collider*) {}
+    // Likewise for the trigger callbacks: the dispatch passes over a component that has none.
+    virtual void OnTriggerEnter(Collider*) { hasTriggerEnter_ = false; }
+    virtual void OnTriggerStay(Collider*) { hasTriggerStay_ = false; }
+    virtual void OnTriggerExit(Collider*) { hasTriggerExit_ = false; }
 
 private:
     friend class Behaviour;
@@ -78,6 +79,9 @@ private:
     bool hasFixedUpdate_ = true;
     bool hasUpdate_ = true;
     bool hasLateUpdate_ = true;
+    bool hasTriggerEnter_ = true;
+    bool hasTriggerStay_ = true;
+    bool hasTriggerExit_ = true;
     int listSlot_[4] = {-1, -1, -1, -1};  // position in the pending-start and frame call lists
 
     // Static-event subscriptions that the runtime connects on enable and disconnects on disable

@@ -80,6 +80,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     if (!template_ && scene_) Lifecycle::Current().ComponentAttached(raw);
 }
 

@@ -94,6 +94,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added or removed, so that a list derived from the
+    // components can tell that it is out of date.
+    std::uint32_t componentsVersion() const { return componentsVersion_; }
 
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
@@ -133,6 +136,7 @@ private:
     Scene* scene_ = nullptr;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint32_t componentsVersion_ = 0;
     std::vector<std::unique_ptr<GameObject>> children_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;

@@ -334,6 +334,7 @@ void Lifecycle::DestroyNow(Component* component) {
     if (it != list.end()) {
         componentGraveyard_.push_back(std::move(*it));
         list.erase(it);
+        ++component->gameObject_->componentsVersion_;
     }
 }
 

@@ -17,7 +17,38 @@ void AudioSource::Awake() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { playing_ = false; }
+namespace {
+std::vector<Ref<AudioSource>>& LiveSources() {
+    static std::vector<Ref<AudioSource>> sources;
+    return sources;
+}
+}  // namespace
+
+const std::vector<Ref<AudioSource>>& AudioSource::Live() {
+    auto& sources = LiveSources();
+    std::erase_if(sources, [](const Ref<AudioSource>& source) { return !source; });
+    for (std::size_t i = 0; i < sources.size(); ++i) sources[i]->liveSlot_ = static_cast<int>(i);
+    return sources;
+}
+
+void AudioSource::OnEnable() {
+    auto& sources = LiveSources();
+    liveSlot_ = static_cast<int>(sources.size());
+    sources.emplace_back(this);
+}
+
+void AudioSource::OnDisable() {
+    playing_ = false;
+    // Swapped out with the last, so that closing a scene of many sources stays linear.
+    auto& sources = LiveSources();
+    const auto slot = static_cast<std::size_t>(liveSlot_);
+    liveSlot_ = -1;
+    if (slot >= sources.size() || sources[slot].Unchecked() != this) return;
+    sources[slot] = sources.back();
+    sources.pop_back();
+    if (slot < sources.size())
+        if (AudioSource* moved = sources[slot].Get()) moved->liveSlot_ = static_cast<int>(slot);
+}
 
 void AudioSource::Play() {
     playing_ = true;
@@ -58,13 +89,41 @@ Camera* BestCamera(GameObject* object, Camera* best) {
     return best;
 }
 
+// Weak, so that a camera whose runtime went away without disabling it reads as gone.
+std::vector<Ref<Camera>>& LiveCameras() {
+    static std::vector<Ref<Camera>> cameras;
+    return cameras;
+}
+
 }  // namespace
+
+void Camera::OnEnable() { LiveCameras().emplace_back(this); }
+
+void Camera::OnDisable() {
+    std::erase_if(LiveCameras(), [this](const Ref<Camera>& camera) { return !camera || camera.Get() == this; });
+}
 
 Camera* Camera::Active() {
     Lifecycle& rt = Lifecycle::Current();
     Camera* best = nullptr;
+    bool tied = false;
+    for (const Ref<Camera>& live : LiveCameras()) {
+        Camera* c = live.Get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        const Scene* scene = c->gameObject()->scene();
+        if (scene == nullptr || (scene != rt.activeScene() && scene != rt.persistentScene())) continue;
+        if (best && c->depth == best->depth) tied = true;
+        if (!best || c->depth > best->depth) {
+            best = c;
+            tied = false;
+        }
+    }
+    if (!tied) return best;
+    // Equal depths: tree order decides, which only a walk knows.
+    best = nullptr;
     for (Scene* scene : {rt.activeScene(), rt.persistentScene()})
-        for (GameObject* root : scene->GetRootGameObjects()) best = BestCamera(root, best);
+        if (scene)
+            for (GameObject* root : scene->GetRootGameObjects()) best = BestCamera(root, best);
     return best;
 }
 

@@ -43,15 +43,21 @@ public:
 
     // The global audio pause (pause menu): every source falls silent and keeps its place.
     static bool pause;
+    // The sources enabled on active objects, of every running scene, in the order they came alive;
+    // weak, so a source whose runtime went away reads as gone. The front end's mixer reads these
+    // instead of walking the scene tree.
+    static const std::vector<Ref<AudioSource>>& Live();
 
 protected:
     void Awake() override;
+    void OnEnable() override;
     void OnDisable() override;
 
 private:
     bool playing_ = false;
     bool paused_ = false;
     int playCount_ = 0;
+    int liveSlot_ = -1;  // in Live(), while enabled
 };
 
 // Boolean parameters that drive an animation state machine; the front end only shows them.
@@ -123,8 +129,14 @@ public:
     int depth = 0;
     glm::vec4 backgroundColor{0.55f, 0.75f, 0.95f, 1.0f};
 
-    // The camera the player sees now, or nullptr.
+    // The camera the player sees now, or nullptr: the enabled camera of highest depth among the
+    // active objects of the running scenes, the last in tree order of those of equal depth.
     static Camera* Active();
+
+protected:
+    // Live cameras are listed, so that finding the active one does not walk the scene tree.
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // Circles a follow target at a distance, looking at a look-at target; the player drags to orbit.

@@ -14,26 +14,57 @@ std::uint64_t UserIdOf(const Object* object) {
     return (std::uint64_t(id.index) << 32) | id.generation;
 }
 
+// A proxy's user id is always its collider's object id, and ids are never reused, so whatever
+// still answers to it is that collider.
 Collider* ColliderOf(std::uint64_t userId) {
     const ObjectId id{static_cast<std::uint32_t>(userId >> 32), static_cast<std::uint32_t>(userId)};
-    return dynamic_cast<Collider*>(Object::Find(id));
+    return static_cast<Collider*>(Object::Find(id));
 }
 
 }  // namespace
 
+WorldPlacement::WorldPlacement(const Transform& t) : transform(&t) {
+    for (const GameObject* o = t.gameObject(); o; o = o->parent()) {
+        if (depth == kMaxDepth) {
+            depth = 0;
+            rotation = t.rotation();
+            scale = t.lossyScale();
+            return;
+        }
+        chain[depth++] = o->transform();
+    }
+    // Outermost first, as rotation() and lossyScale() multiply.
+    rotation = chain[depth - 1]->localRotation;
+    scale = chain[depth - 1]->localScale;
+    for (int i = depth - 2; i >= 0; --i) {
+        rotation = rotation * chain[i]->localRotation;
+        scale = scale * chain[i]->localScale;
+    }
+}
+
+glm::vec3 WorldPlacement::TransformPoint(const glm::vec3& local) const {
+    if (depth == 0) return transform->TransformPoint(local);
+    glm::vec3 p = local;
+    for (int i = 0; i < depth; ++i) {
+        const Transform& level = *chain[i];
+        p = level.localPosition + level.localRotation * (level.localScale * p);
+    }
+    return p;
+}
+
 void Collider::OnEnable() { PhysicsScene::Current().Add(this); }
 void Collider::OnDisable() { PhysicsScene::Current().Remove(this); }
 
-physics::Shape BoxCollider::WorldShape() const {
-    const Transform* t = transform();
-    const glm::vec3 scale = t->lossyScale();
-    return physics::OrientedBox{t->TransformPoint(center), glm::abs(size * scale) * 0.5f, t->rotation()};
+physics::Shape Collider::WorldShape() const { return ShapeAt(WorldPlacement(*gameObject()->transform())); }
+
+physics::Shape BoxCollider::ShapeAt(const WorldPlacement& placement) const {
+    return physics::OrientedBox{placement.TransformPoint(center), glm::abs(size * placement.scale) * 0.5f,
+                                placement.rotation};
 }
 
-physics::Shape SphereCollider::WorldShape() const {
-    const Transform* t = transform();
-    const glm::vec3 scale = glm::abs(t->lossyScale());
-    return physics::Sphere{t->TransformPoint(center), radius * std::max({scale.x, scale.y, scale.z})};
+physics::Shape SphereCollider::ShapeAt(const WorldPlacement& placement) const {
+    const glm::vec3 scale = glm::abs(placement.scale);
+    return physics::Sphere{placement.TransformPoint(center), radius * std::max({scale.x, scale.y, scale.z})};
 }
 
 namespace {
@@ -67,38 +98,72 @@ void PhysicsScene::Remove(Collider* collider) {
 }
 
 void PhysicsScene::SyncTransforms() {
-    for (Collider* c : colliders_) {
-        world_.SetShape(c->proxy_, c->WorldShape());
-        world_.SetTrigger(c->proxy_, c->isTrigger);
-        world_.SetLayer(c->proxy_, c->gameObject()->layer);
+    // Colliders, their objects and transforms are scattered on the heap: each is asked for a few
+    // colliders ahead, so that the fetches overlap instead of waiting one after the other.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = colliders_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(colliders_[i + kAhead]);
+        if (i + kAhead / 2 < n) __builtin_prefetch(colliders_[i + kAhead / 2]->gameObject());
+        if (i + kAhead / 4 < n) __builtin_prefetch(colliders_[i + kAhead / 4]->gameObject()->transform());
+        Collider* c = colliders_[i];
+        const GameObject* object = c->gameObject();
+        world_.Sync(c->proxy_, c->ShapeAt(WorldPlacement(*object->transform())), c->isTrigger, object->layer);
     }
+}
+
+bool PhysicsScene::Handles(const Component& component, int kind) {
+    switch (kind) {
+        case 0: return component.hasTriggerEnter_;
+        case 1: return component.hasTriggerStay_;
+        default: return component.hasTriggerExit_;
+    }
+}
+
+const std::vector<Component*>& PhysicsScene::TriggerTargets(Collider& collider, int kind) {
+    const GameObject& object = *collider.gameObject();
+    if (!collider.targetsKnown_ || collider.targetsVersion_ != object.componentsVersion()) {
+        for (int k = 0; k < 3; ++k) {
+            collider.triggerTargets_[k].clear();
+            for (const auto& component : object.components())
+                if (Handles(*component, k)) collider.triggerTargets_[k].push_back(component.get());
+        }
+        collider.targetsVersion_ = object.componentsVersion();
+        collider.targetsKnown_ = true;
+    }
+    return collider.triggerTargets_[kind];
 }
 
 void PhysicsScene::Step() {
     SyncTransforms();
-    // Callbacks may enable or disable colliders; the event list stays valid while we walk it.
-    const std::vector<physics::TriggerEvent> events = world_.Step();
+    // Callbacks may enable or disable colliders; the world keeps its event list until the next
+    // step, so it is walked in place.
+    const std::vector<physics::TriggerEvent>& events = world_.Step();
     for (const physics::TriggerEvent& e : events) {
         Collider* a = ColliderOf(e.userA);
         Collider* b = ColliderOf(e.userB);
         if (!a || !b) continue;  // one side was destroyed: nobody to tell, or nothing to name
+        const int kind = static_cast<int>(e.kind);
         auto deliver = [&](Collider* receiver, Collider* other) {
-            GameObject* object = receiver->gameObject();
-            // Snapshot: a callback may add or remove components.
-            std::vector<Component*> targets;
-            for (const auto& component : object->components()) targets.push_back(component.get());
-            const Ref<Collider> otherRef(other);
-            for (Component* component : targets) {
-                if (!Ref<Component>(component) || !component->isActiveAndEnabled() || !otherRef) continue;
+            // A callback may add or remove components of the object: the list is only rebuilt
+            // when the next event for this collider comes, so it holds still while it is walked.
+            const std::vector<Component*>& targets = TriggerTargets(*receiver, kind);
+            const ObjectId otherId = other->id();
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                Component* component = targets[i];
+                // Gone or switched off by an earlier callback of this event, or the other side is.
+                if (!Object::Find(component->id()) || !component->isActiveAndEnabled() || !Object::Find(otherId))
+                    continue;
                 switch (e.kind) {
                     case physics::TriggerEventKind::Enter: component->OnTriggerEnter(other); break;
                     case physics::TriggerEventKind::Stay: component->OnTriggerStay(other); break;
                     case physics::TriggerEventKind::Exit: component->OnTriggerExit(other); break;
                 }
+                if (!Handles(*component, kind)) receiver->targetsKnown_ = false;  // a default callback
             }
         };
         deliver(a, b);
-        if (Ref<Collider>(b) && Ref<Collider>(a)) deliver(b, a);
+        if (Object::Find(b->id()) && Object::Find(a->id())) deliver(b, a);
     }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include <glm/vec3.hpp>
 
 #include "engine/content/reflect.h"
@@ -7,6 +9,20 @@
 
 namespace engine {
 
+// Where a collider's object stands in the world, from one walk up its parents: the same values,
+// to the bit, as Transform's world getters, which each walk the chain again.
+struct WorldPlacement {
+    static constexpr int kMaxDepth = 16;
+    const Transform* chain[kMaxDepth];  // the object's transform first, then its parents
+    int depth = 0;                      // 0: deeper than kMaxDepth, the getters answer instead
+    const Transform* transform = nullptr;
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+
+    explicit WorldPlacement(const Transform& transform);
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+};
+
 // A volume in the trigger physics. While enabled and active it owns one proxy of the scene's
 // physics world; its world shape follows its Transform at every fixed step.
 class Collider : public Component {
@@ -14,7 +30,8 @@ public:
     bool isTrigger = false;
     glm::vec3 center{0.0f};  // in the object's local space
 
-    virtual physics::Shape WorldShape() const = 0;
+    physics::Shape WorldShape() const;
+    virtual physics::Shape ShapeAt(const WorldPlacement& placement) const = 0;
     physics::ProxyHandle proxy() const { return proxy_; }
 
 protected:
@@ -24,18 +41,25 @@ protected:
 private:
     friend class PhysicsScene;
     physics::ProxyHandle proxy_ = physics::kNoProxy;
+    // The components of this object with trigger callbacks, as of componentsVersion_: the
+    // dispatch reads these instead of every component of the object for every event.
+    // By event kind (Enter, Stay, Exit); rebuilt as well when a callback turns out to be the
+    // default one.
+    std::vector<Component*> triggerTargets_[3];
+    std::uint32_t targetsVersion_ = 0;
+    bool targetsKnown_ = false;
 };
 
 class BoxCollider final : public Collider {
 public:
     glm::vec3 size{1.0f};
-    physics::Shape WorldShape() const override;
+    physics::Shape ShapeAt(const WorldPlacement& placement) const override;
 };
 
 class SphereCollider final : public Collider {
 public:
     float radius = 0.5f;
-    physics::Shape WorldShape() const override;
+    physics::Shape ShapeAt(const WorldPlacement& placement) const override;
 };
 
 struct RaycastHit {

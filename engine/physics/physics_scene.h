@@ -6,6 +6,7 @@
 namespace engine {
 
 class Collider;
+class Component;
 
 // The runtime's side of the trigger physics: keeps each live collider's proxy in step with its
 // Transform and turns the world's events into OnTriggerEnter/Stay/Exit of the behaviours on both
@@ -27,6 +28,10 @@ public:
     const std::vector<Collider*>& colliders() const { return colliders_; }
 
 private:
+    // kind: a physics::TriggerEventKind as a number.
+    static bool Handles(const Component& component, int kind);
+    static const std::vector<Component*>& TriggerTargets(Collider& collider, int kind);
+
     physics::PhysicsWorld world_;
     std::vector<Collider*> colliders_;
     PhysicsScene* previous_ = nullptr;

@@ -231,6 +231,27 @@ bool PhysicsWorld::SetLayer(ProxyHandle handle, int layer) {
     return true;
 }
 
+bool PhysicsWorld::Sync(ProxyHandle handle, const Shape& shape, bool isTrigger, int layer) {
+    const std::uint32_t slot = SlotOf(handle);
+    if (slot == kNoSlot) return false;
+    Cold& c = cold_[slot];
+    c.desc.layer = layer;
+    const bool triggerChanged = c.desc.isTrigger != isTrigger;
+    const bool shapeChanged = !SameShape(c.desc.shape, shape);
+    if (!triggerChanged && !shapeChanged) return true;
+    if (triggerChanged) {
+        Unplace(slot);  // while the flag still names the group it rests in
+        c.desc.isTrigger = isTrigger;
+        hot_[slot].isTrigger = isTrigger;
+    }
+    if (shapeChanged) {
+        c.desc.shape = shape;
+        Solve(slot);
+    }
+    Touch(slot);
+    return true;
+}
+
 bool PhysicsWorld::SetUserId(ProxyHandle handle, std::uint64_t userId) {
     const std::uint32_t slot = SlotOf(handle);
     if (slot == kNoSlot) return false;

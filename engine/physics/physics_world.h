@@ -91,6 +91,8 @@ public:
     bool SetTrigger(ProxyHandle handle, bool isTrigger);
     bool SetEnabled(ProxyHandle handle, bool enabled);
     bool SetLayer(ProxyHandle handle, int layer);
+    // SetShape, SetTrigger and SetLayer at once, as the collider components sync every step.
+    bool Sync(ProxyHandle handle, const Shape& shape, bool isTrigger, int layer);
     bool SetUserId(ProxyHandle handle, std::uint64_t userId);
 
     // The proxy's current description, or nullptr for an unknown or removed handle. The pointer
