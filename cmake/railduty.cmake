@@ -1,10 +1,8 @@
 # railduty_library(NAME SOURCES ... [HEADERS ...] DEPS ...): a library of the tree. Libraries are
-# static archives that every program takes whole: content names classes that no code references,
-# and their registrations must still be linked in, which a plain archive would drop. Static, so
-# that the program starts without loading and relocating a shared object per library. Registrations
-# stand in headers; HEADERS lists the library's headers, and a generated translation unit includes
-# each of them that registers a type, so a header that no source file includes still registers its
-# types.
+# shared: content names classes that no code references, and their registrations must still be
+# linked in, which a static archive would drop. Registrations stand in headers; HEADERS lists the
+# library's headers, and a generated translation unit includes each of them that registers a type,
+# so a header that no source file includes still registers its types.
 function(railduty_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;DEPS" ${ARGN})
   set(sources ${ARG_SOURCES})
@@ -22,13 +20,9 @@ function(railduty_library name)
       VERBATIM)
     list(APPEND sources ${unit})
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  # Whatever links the library, directly or through others, loads every member of the archive. One
-  # linker option, so that de-duplicating the options of many libraries cannot split it.
-  target_link_options(${name} INTERFACE "LINKER:--whole-archive,$<TARGET_FILE:${name}>,--no-whole-archive")
-  set_property(TARGET ${name} PROPERTY RAILDUTY_LIBRARY ON)
 endfunction()
 
 # railduty_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with CTest. Tests run
@@ -64,13 +58,13 @@ macro(railduty_add_subdirectories)
   endforeach()
 endmacro()
 
-# The libraries (railduty_library) defined in `directory` and below it.
+# The shared libraries defined in `directory` and below it.
 function(railduty_collect_libraries directory out)
   set(found)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
-    get_target_property(ours ${target} RAILDUTY_LIBRARY)
-    if(ours)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
       list(APPEND found ${target})
     endif()
   endforeach()
