@@ -7,7 +7,7 @@ packages=(
   cmake g++ pkg-config make libglm-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
   libcpp-httplib-dev libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libimgui-dev libstb-dev xdg-utils fonts-dejavu-core
-  clang libclang-rt-14-dev clang-format git
+  clang libclang-rt-14-dev clang-format git python3
 )
 
 missing=()
