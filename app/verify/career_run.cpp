@@ -12,6 +12,7 @@
 
 #include "app/verify/autopilot.h"
 #include "app/verify/fresh_install.h"
+#include "app/verify/level_drive.h"
 #include "app/verify/run_support.h"
 #include "engine/content/scene_manager.h"
 #include "engine/content/type_registry.h"
@@ -19,11 +20,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/core/transform.h"
-#include "engine/physics/colliders.h"
 #include "engine/runtime/runtime.h"
 #include "game/cab/DemoUI_v3.h"
-#include "game/cab/SpeedLimitSensor.h"
 #include "game/modes/Game_Controller.h"
 #include "game/progress/progress.h"
 #include "game/progress/progress_keys.h"
@@ -32,9 +30,10 @@
 
 namespace {
 
-using verify::ActiveComponents;
+using verify::BoardsOnRoute;
 using verify::Duration;
 using verify::FreshInstall;
+using verify::GoalOnRoute;
 using verify::RunUntil;
 using verify::WaitFor;
 
@@ -43,7 +42,6 @@ namespace fs = std::filesystem;
 constexpr int kSeedAttempts = 64;
 // Wall-clock seconds for the scene and its scenery: both are read on worker threads.
 constexpr double kSettleTime = 1.0;  // frames run on after the end, to catch late faults
-constexpr int kGoalLimit = 20;       // the limit the goal volume sets on entering
 
 // A data folder of its own, removed afterwards.
 
@@ -121,29 +119,9 @@ Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
     if (route.Empty()) return fail("the locomotive's route has no track");
 
     engine::Scene& scene = *runtime.activeScene();
-    std::optional<RouteGauge::Stretch> goal;
-    for (engine::Component* sensor : ActiveComponents(scene, "Winsensor"))
-        if (const auto* box = sensor->GetComponent<engine::BoxCollider>())
-            if (const auto stretch = route.Through(*box); stretch && (!goal || stretch->from < goal->from))
-                goal = stretch;
+    const std::optional<RouteGauge::Stretch> goal = GoalOnRoute(scene, route, "Winsensor");
     if (!goal) return fail(fmt::format("no goal volume lies on the route of level {}", spec.level));
-
-    std::vector<Autopilot::Board> boards;
-    for (engine::Component* sensor : ActiveComponents(scene, "SpeedLimitSensor")) {
-        const auto* box = sensor->GetComponent<engine::BoxCollider>();
-        const auto* board = dynamic_cast<const SpeedLimitSensor*>(sensor);
-        if (box == nullptr || board == nullptr) continue;
-        const engine::Transform* at = sensor->gameObject()->transform();
-        if (const auto stretch = route.Through(*box)) {
-            boards.push_back({stretch->from, board->SpeedLimit});
-        } else if (const auto nearest = route.Project(at->TransformPoint(box->center)); nearest.offTrack < 10.0f) {
-            boards.push_back({nearest.along, board->SpeedLimit});
-        }
-    }
-
-    // Entering the goal volume sets the limit to 20, like a board at its start.
-    boards.push_back({goal->from, kGoalLimit});
-    Autopilot autopilot(cab, route, *goal, boards);
+    Autopilot autopilot(cab, route, *goal, BoardsOnRoute(scene, route, *goal));
     const float start = route.PositionOf(*follower);
     const double startTime = engine::Time::time();
     float along = start;

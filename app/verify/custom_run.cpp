@@ -12,6 +12,7 @@
 #include "app/verify/autopilot.h"
 #include "app/verify/career_plan.h"
 #include "app/verify/fresh_install.h"
+#include "app/verify/level_drive.h"
 #include "app/verify/run_support.h"
 #include "engine/content/json_file.h"
 #include "engine/content/scene_manager.h"
@@ -20,11 +21,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/core/transform.h"
-#include "engine/physics/colliders.h"
 #include "engine/runtime/runtime.h"
 #include "game/cab/DemoUI_v3.h"
-#include "game/cab/SpeedLimitSensor.h"
 #include "game/modes/CustomMode.h"
 #include "game/progress/progress.h"
 #include "game/rail/ILocomotive.h"
@@ -32,16 +30,16 @@
 
 namespace {
 
-using verify::ActiveComponents;
+using verify::BoardsOnRoute;
 using verify::Duration;
 using verify::FreshInstall;
+using verify::GoalOnRoute;
 using verify::RunUntil;
 using verify::WaitFor;
 
 namespace fs = std::filesystem;
 
 constexpr double kSettleTime = 1.0;
-constexpr int kGoalLimit = 20;
 constexpr float kStandingKph = 5.0f;
 // The longest train: the longest locomotive (Goliath) in front of the longest coach set.
 constexpr int kLongLocomotive = 6;
@@ -122,22 +120,9 @@ CustomRunResult DriveCustomJourney(engine::Runtime& runtime, const CustomRunSpec
         if (route.Empty()) return fail(fmt::format("trip {} has no track", trip + 1));
         engine::Scene& scene = *runtime.activeScene();
         const float start = route.PositionOf(*follower);
-        std::optional<RouteGauge::Stretch> goal;
-        for (engine::Component* sensor : ActiveComponents(scene, "RoundComplete_sensor"))
-            if (const auto* box = sensor->GetComponent<engine::BoxCollider>())
-                if (const auto stretch = route.Through(*box);
-                    stretch && stretch->to > start + 1.0f && (!goal || stretch->from < goal->from))
-                    goal = stretch;
+        const std::optional<RouteGauge::Stretch> goal = GoalOnRoute(scene, route, "RoundComplete_sensor", start + 1.0f);
         if (!goal) return fail(fmt::format("no goal volume lies ahead on the route of trip {}", trip + 1));
-        std::vector<Autopilot::Board> boards;
-        for (engine::Component* sensor : ActiveComponents(scene, "SpeedLimitSensor")) {
-            const auto* box = sensor->GetComponent<engine::BoxCollider>();
-            const auto* board = dynamic_cast<const SpeedLimitSensor*>(sensor);
-            if (box == nullptr || board == nullptr) continue;
-            if (const auto stretch = route.Through(*box)) boards.push_back({stretch->from, board->SpeedLimit});
-        }
-        boards.push_back({goal->from, kGoalLimit});
-        Autopilot autopilot(cab, route, *goal, boards);
+        Autopilot autopilot(cab, route, *goal, BoardsOnRoute(scene, route, *goal));
         float along = start;
         bool changing = false;
         const bool ended = RunUntil(runtime, spec.frameTime, spec.timeLimit, [&] {
