@@ -75,6 +75,7 @@ Lifecycle::Lifecycle() : previous_(current) {
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", "", -1);
     activeOwned_ = std::make_unique<Scene>("Untitled", "", -1);
     active_ = activeOwned_.get();
+    TouchHierarchy();  // new scenes may sit where freed ones were
     scheduler_ = std::make_unique<Scheduler>();
 }
 
@@ -106,6 +107,7 @@ Scene* Lifecycle::ReplaceActiveScene(std::string name, std::string path, int bui
         while (!active_->roots_.empty()) DestroyNow(active_->roots_.back().get());
     }
     activeOwned_ = std::make_unique<Scene>(std::move(name), std::move(path), buildIndex);
+    TouchHierarchy();
     active_ = activeOwned_.get();
     return active_;
 }

@@ -103,5 +103,18 @@ TEST_F(SceneViewTest, KeptListFollowsEveryChangeOfTheTreeInTreeOrder) {
     EXPECT_EQ(Tags(Frame()), (std::vector<float>{3.0f}));
 }
 
+// A view that outlives its runtime must not draw from the freed scenes of the old one, even when
+// the new runtime's scenes take the freed ones' places and nothing has been made in them yet.
+TEST(SceneView, ANewRuntimeStartsFromItsOwnScenes) {
+    SceneView view;
+    for (int round = 0; round < 3; ++round) {
+        engine::Runtime runtime;
+        EXPECT_TRUE(view.Extract(runtime, {320, 200}, kFrame).meshes.empty()) << "round " << round;
+        Mesh(engine::GameObject::Create("Part"), 1.0f);
+        runtime.RunFrames(1, kFrame);
+        EXPECT_EQ(view.Extract(runtime, {320, 200}, kFrame).meshes.size(), 1u) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace desktop
