@@ -12,6 +12,7 @@
 #include "app/desktop/sky.h"
 #include "app/desktop/vehicle_detail.h"
 #include "engine/core/game_object.h"
+#include "engine/core/hierarchy_version.h"
 #include "engine/core/scene.h"
 #include "engine/media/media.h"
 #include "engine/runtime/runtime.h"
@@ -39,6 +40,30 @@ render::Primitive ToRender(engine::MeshRenderer::Primitive primitive) {
         case P::Quad: return render::Primitive::Quad;
     }
     return render::Primitive::Box;
+}
+
+// How far ahead the frame's walk of the kept objects fetches their transforms.
+constexpr std::size_t kPrefetchAhead = 16;
+
+// parent * local, with glm's arithmetic forced inline: called out of line, its vector operators
+// cost as much as the walk's memory.
+[[gnu::flatten]] glm::mat4 Multiply(const glm::mat4& parent, const glm::mat4& local) { return parent * local; }
+
+// translate(position) * rotation * scale(scale), written out: the same matrix for a third of the work.
+[[gnu::flatten]] glm::mat4 LocalMatrix(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+    glm::mat4 local = glm::mat4_cast(rotation);
+    local[0] *= scale.x;
+    local[1] *= scale.y;
+    local[2] *= scale.z;
+    local[3] = glm::vec4(position, 1.0f);
+    return local;
+}
+
+// world * translate(offset), written out.
+[[gnu::flatten]] glm::mat4 Offset(const glm::mat4& world, const glm::vec3& offset) {
+    glm::mat4 out = world;
+    out[3] = world * glm::vec4(offset, 1.0f);
+    return out;
 }
 
 std::uint64_t KeyOf(const engine::Object& object) { return static_cast<std::uint64_t>(object.GetInstanceID()); }
@@ -79,10 +104,34 @@ const render::RenderFrame& SceneView::Extract(engine::Runtime& runtime, glm::ive
     frame_.labels.clear();
     frame_.viewport = viewport;
 
-    for (engine::Scene* scene : {runtime.activeScene(), runtime.persistentScene()}) {
-        if (scene == nullptr) continue;
-        for (engine::GameObject* root : scene->GetRootGameObjects())
-            Walk(root, glm::mat4(1.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    if (drawListVersion_ != engine::hierarchyVersion || drawListScenes_[0] != runtime.activeScene() ||
+        drawListScenes_[1] != runtime.persistentScene())
+        RebuildDrawList(runtime);
+    // Worked out down the tree once, rather than up the chain of parents for every object.
+    worlds_.resize(nodes_.size());
+    const glm::mat4 identity(1.0f);
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        // Transforms and components lie all over the heap: fetching them a few nodes ahead hides the
+        // misses.
+        if (i + kPrefetchAhead < nodes_.size()) {
+            const DrawNode& ahead = nodes_[i + kPrefetchAhead];
+            __builtin_prefetch(&ahead.transform->localPosition);
+            __builtin_prefetch(&ahead.transform->localScale);
+            if (ahead.count > 0) {
+                const auto* first = reinterpret_cast<const char*>(drawables_[ahead.first].component);
+                __builtin_prefetch(first);
+                __builtin_prefetch(first + 64);
+            }
+        }
+        const DrawNode& node = nodes_[i];
+        const engine::Transform* t = node.transform;
+        const glm::mat4& parentWorld = node.parent < 0 ? identity : worlds_[node.parent].world;
+        const glm::quat parentRotation =
+            node.parent < 0 ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : worlds_[node.parent].rotation;
+        NodeWorld& here = worlds_[i];
+        here.world = Multiply(parentWorld, LocalMatrix(t->localPosition, t->localRotation, t->localScale));
+        here.rotation = parentRotation * t->localRotation;
+        if (node.count > 0) Draw(node, parentWorld, here.world, here.rotation);
     }
 
     // The camera rig switches views by activating one camera object and deactivating the rest,
@@ -116,83 +165,133 @@ const render::RenderFrame& SceneView::Extract(engine::Runtime& runtime, glm::ive
     return frame_;
 }
 
-void SceneView::Walk(engine::GameObject* object, const glm::mat4& parentWorld, const glm::quat& parentRotation) {
-    if (!object->activeInHierarchy()) return;
-    // Worked out down the tree once, rather than up the chain of parents for every object.
-    const engine::Transform* t = object->transform();
-    const glm::mat4 world = parentWorld * glm::translate(glm::mat4(1.0f), t->localPosition) *
-                            glm::mat4_cast(t->localRotation) * glm::scale(glm::mat4(1.0f), t->localScale);
-    const glm::quat rotation = parentRotation * t->localRotation;
-    const glm::vec3 position(world[3]);
-
-    // A part's animator and lamp change how its mesh is drawn.
-    PartState state;
-    for (const auto& owned : object->components()) {
-        if (state.animator == nullptr) state.animator = dynamic_cast<const engine::Animator*>(owned.get());
-        if (state.light == nullptr) state.light = dynamic_cast<const engine::Light*>(owned.get());
+void SceneView::RebuildDrawList(engine::Runtime& runtime) {
+    nodes_.clear();
+    drawables_.clear();
+    for (engine::Scene* scene : {runtime.activeScene(), runtime.persistentScene()}) {
+        if (scene == nullptr) continue;
+        for (engine::GameObject* root : scene->GetRootGameObjects()) Gather(root, -1);
     }
+    drawListVersion_ = engine::hierarchyVersion;
+    drawListScenes_[0] = runtime.activeScene();
+    drawListScenes_[1] = runtime.persistentScene();
+}
+
+// Keeps the object when it or a descendant draws something; false (and nothing kept) otherwise.
+bool SceneView::Gather(engine::GameObject* object, int parent) {
+    if (!object->activeInHierarchy()) return false;
+    const int index = static_cast<int>(nodes_.size());
+    const auto first = static_cast<std::uint32_t>(drawables_.size());
+    DrawNode node{.object = object, .transform = object->transform(), .parent = parent, .first = first};
+    // A part's animator and lamp change how its mesh is drawn.
     for (const auto& owned : object->components()) {
         engine::Component* component = owned.get();
-        if (auto* mesh = dynamic_cast<engine::MeshRenderer*>(component)) {
-            if (!mesh->enabled()) continue;
-            render::MeshItem item;
-            item.primitive = ToRender(mesh->primitive);
-            item.world = world * glm::translate(glm::mat4(1.0f), mesh->offset);
-            item.size = mesh->size;
-            item.colour = mesh->color;
-            item.emissive = mesh->emissive;
-            AddVehiclePart(object->name, item, parentWorld, state, seconds_, frame_);
-        } else if (auto* drawable = dynamic_cast<engine::PolylineDrawable*>(component)) {
-            // The game's only lines are its track pieces.
-            if (!component->enabled()) continue;
-            const std::uint64_t key = KeyOf(*component);
-            TrackEntry& entry = track_[key];
-            const std::uint64_t version = drawable->PolylineVersion();
-            if (!entry.points || entry.version != version) {
-                std::vector<engine::PolylineDrawable::Point> points;
-                drawable->PolylinePoints(points);
-                auto converted = std::make_shared<std::vector<TrackPoint>>();
-                converted->reserve(points.size());
-                entry.lowest = std::numeric_limits<float>::infinity();
-                for (const auto& p : points) {
-                    converted->push_back({p.position, p.rotation});
-                    entry.lowest = std::min(entry.lowest, p.position.y);
-                }
-                entry.points = std::move(converted);
-                entry.version = version;
+        if (node.animator == nullptr) node.animator = dynamic_cast<const engine::Animator*>(component);
+        if (node.light == nullptr) node.light = dynamic_cast<const engine::Light*>(component);
+        if (dynamic_cast<engine::MeshRenderer*>(component))
+            drawables_.push_back({component, nullptr, DrawKind::Mesh});
+        else if (auto* drawable = dynamic_cast<engine::PolylineDrawable*>(component))
+            drawables_.push_back({component, drawable, DrawKind::Track});
+        else if (dynamic_cast<engine::Light*>(component))
+            drawables_.push_back({component, nullptr, DrawKind::Light});
+        else if (dynamic_cast<engine::ParticleSystem*>(component))
+            drawables_.push_back({component, nullptr, DrawKind::Particles});
+        else if (dynamic_cast<engine::TextMesh*>(component))
+            drawables_.push_back({component, nullptr, DrawKind::Text});
+    }
+    node.count = static_cast<std::uint32_t>(drawables_.size()) - first;
+    nodes_.push_back(node);
+    bool draws = node.count > 0;
+    for (const auto& child : object->children()) draws = Gather(child.get(), index) || draws;
+    if (!draws) nodes_.resize(static_cast<std::size_t>(index));  // its subtree kept nothing either
+    return draws;
+}
+
+void SceneView::Draw(const DrawNode& node, const glm::mat4& parentWorld, const glm::mat4& world,
+                     const glm::quat& rotation) {
+    engine::GameObject* object = node.object;
+    const glm::vec3 position(world[3]);
+    PartState state;
+    state.animator = node.animator;
+    state.light = node.light;
+    for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
+        const DrawComponent& entry = drawables_[i];
+        engine::Component* component = entry.component;
+        switch (entry.kind) {
+            case DrawKind::Mesh: {
+                auto* mesh = static_cast<engine::MeshRenderer*>(component);
+                if (!mesh->enabled()) continue;
+                render::MeshItem item;
+                item.primitive = ToRender(mesh->primitive);
+                item.world = Offset(world, mesh->offset);
+                item.size = mesh->size;
+                item.colour = mesh->color;
+                item.emissive = mesh->emissive;
+                AddVehiclePart(object->name, item, parentWorld, state, seconds_, frame_);
+                break;
             }
-            entry.lastSeen = pass_;
-            if (entry.points->size() < 2) continue;
-            lowestTrack_ = std::min(lowestTrack_, entry.lowest);
-            TrackPiece piece;
-            piece.id = key;
-            piece.version = version;
-            piece.points = entry.points;
-            frame_.ribbons.push_back(ToRibbon(piece));
-        } else if (auto* light = dynamic_cast<engine::Light*>(component)) {
-            render::Light lamp;
-            lamp.kind = light->spot ? render::LightKind::Spot : render::LightKind::Point;
-            lamp.enabled = light->enabled();
-            lamp.position = position;
-            lamp.direction = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
-            lamp.colour = glm::vec3(light->color);
-            lamp.intensity = light->intensity;
-            lamp.range = light->range;
-            frame_.lights.push_back(lamp);
-        } else if (auto* particles = dynamic_cast<engine::ParticleSystem*>(component)) {
-            if (!particles->enabled()) continue;
-            Emit(*particles, position, rotation, KeyOf(*component));
-        } else if (auto* text = dynamic_cast<engine::TextMesh*>(component)) {
-            if (!text->enabled() || text->text.empty()) continue;
-            render::TextLabel label;
-            label.text = UpperCase(text->text);
-            label.world = world * glm::translate(glm::mat4(1.0f), text->offset);
-            label.height = text->characterSize;
-            label.colour = text->color;
-            frame_.labels.push_back(std::move(label));
+            case DrawKind::Track: {
+                // The game's only lines are its track pieces.
+                if (!component->enabled()) continue;
+                engine::PolylineDrawable* drawable = entry.track;
+                const std::uint64_t key = KeyOf(*component);
+                TrackEntry& track = track_[key];
+                const std::uint64_t version = drawable->PolylineVersion();
+                if (!track.points || track.version != version) {
+                    std::vector<engine::PolylineDrawable::Point> points;
+                    drawable->PolylinePoints(points);
+                    auto converted = std::make_shared<std::vector<TrackPoint>>();
+                    converted->reserve(points.size());
+                    track.lowest = std::numeric_limits<float>::infinity();
+                    for (const auto& p : points) {
+                        converted->push_back({p.position, p.rotation});
+                        track.lowest = std::min(track.lowest, p.position.y);
+                    }
+                    track.points = std::move(converted);
+                    track.version = version;
+                }
+                track.lastSeen = pass_;
+                if (track.points->size() < 2) continue;
+                lowestTrack_ = std::min(lowestTrack_, track.lowest);
+                TrackPiece piece;
+                piece.id = key;
+                piece.version = version;
+                piece.points = track.points;
+                frame_.ribbons.push_back(ToRibbon(piece));
+                break;
+            }
+            case DrawKind::Light: {
+                auto* light = static_cast<engine::Light*>(component);
+                render::Light lamp;
+                lamp.kind = light->spot ? render::LightKind::Spot : render::LightKind::Point;
+                lamp.enabled = light->enabled();
+                lamp.position = position;
+                lamp.direction = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+                lamp.colour = glm::vec3(light->color);
+                lamp.intensity = light->intensity;
+                lamp.range = light->range;
+                frame_.lights.push_back(lamp);
+                break;
+            }
+            case DrawKind::Particles: {
+                auto* particles = static_cast<engine::ParticleSystem*>(component);
+                if (!particles->enabled()) continue;
+                Emit(*particles, position, rotation, KeyOf(*component));
+                break;
+            }
+            case DrawKind::Text: {
+                auto* text = static_cast<engine::TextMesh*>(component);
+                if (!text->enabled() || text->text.empty()) continue;
+                render::TextLabel label;
+                label.text = UpperCase(text->text);
+                label.world = Offset(world, text->offset);
+                label.height = text->characterSize;
+                label.colour = text->color;
+                frame_.labels.push_back(std::move(label));
+                break;
+            }
         }
     }
-    for (const auto& child : object->children()) Walk(child.get(), world, rotation);
 }
 
 void SceneView::Emit(const engine::ParticleSystem& system, const glm::vec3& position, const glm::quat& rotation,

@@ -6,7 +6,6 @@
 namespace engine::audio {
 namespace {
 
-constexpr std::size_t kSilentChunkFrames = 2048;
 // A stall longer than any clip ends every one-shot anyway; no need to mix more than this.
 constexpr double kMaxSilentSeconds = 5.0;
 
@@ -21,12 +20,9 @@ std::vector<EndedVoice> DesktopAudio::Update(std::span<const VoiceState> voices,
     mixer_.Publish(voices, paused);
     if (!output_.IsOpen() && std::isfinite(realSeconds) && realSeconds > 0.0) {
         owedFrames_ += std::min(realSeconds, kMaxSilentSeconds) * mixer_.SampleRate();
-        scratch_.resize(kSilentChunkFrames * Mixer::kChannels);
-        while (owedFrames_ >= 1.0) {
-            const auto frames = std::min<std::size_t>(kSilentChunkFrames, static_cast<std::size_t>(owedFrames_));
-            mixer_.Mix(scratch_.data(), frames);
-            owedFrames_ -= static_cast<double>(frames);
-        }
+        const auto frames = static_cast<std::size_t>(owedFrames_);
+        if (frames > 0) mixer_.Advance(frames);
+        owedFrames_ -= static_cast<double>(frames);
     }
     return mixer_.TakeEnded();
 }

@@ -25,15 +25,14 @@ public:
     const ClipLibrary& Clips() const { return clips_; }
 
     // Publishes this frame's voices and returns the voices that ended. `realSeconds` is the frame's
-    // unscaled length: sound does not follow the time scale. Without a device the mixer runs here
-    // for that long into nothing, so one-shot sources still end when their clip would have.
+    // unscaled length: sound does not follow the time scale. Without a device the voices are moved
+    // on here by that long without being mixed, so one-shot sources still end when their clip would.
     std::vector<EndedVoice> Update(std::span<const VoiceState> voices, bool paused, double realSeconds);
 
 private:
     ClipLibrary clips_;  // declared first: outlives the mixer and the device thread reading it
     Mixer mixer_;
     AudioOutput output_;
-    std::vector<float> scratch_;
     double owedFrames_ = 0.0;
 };
 

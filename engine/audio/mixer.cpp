@@ -223,6 +223,41 @@ void Mixer::Mix(float* out, std::size_t frames) {
     HandOverEnded();
 }
 
+void Mixer::Advance(std::size_t frames) {
+    TakePublished();
+    // The master gain still fades in and out, since a pause stops time only once it has faded.
+    float master[kChunkFrames];
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t count = std::min(kChunkFrames, frames - done);
+        const std::size_t running = MasterGain(master, count);
+        tails_.clear();  // they only sound
+        if (running == 0) break;
+        for (Playhead& voice : voices_) {
+            if (voice.ended) continue;
+            voice.gain = voice.targetGain;
+            const std::size_t length = voice.clip->samples.size();
+            const double step = static_cast<double>(voice.pitch) * voice.clip->sampleRate / settings_.sampleRate;
+            if (length == 0 && !voice.loop) {
+                voice.ended = true;
+                endedLocal_.push_back({voice.id, voice.serial});
+                continue;
+            }
+            if (length == 0 || step <= 0.0) continue;
+            const double end = static_cast<double>(length);
+            voice.position += step * static_cast<double>(running);
+            if (voice.position < end) continue;
+            if (voice.loop) {
+                voice.position = std::fmod(voice.position, end);
+            } else {
+                voice.ended = true;
+                endedLocal_.push_back({voice.id, voice.serial});
+            }
+        }
+        done += count;
+    }
+    HandOverEnded();
+}
+
 void Mixer::HandOverEnded() {
     if (endedLocal_.empty()) return;
     std::unique_lock lock(mutex_, std::try_to_lock);

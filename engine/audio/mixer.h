@@ -59,6 +59,9 @@ public:
 
     // Audio thread: writes `frames` stereo frames (2 x frames floats) to `out`.
     void Mix(float* out, std::size_t frames);
+    // Without a device: moves every voice on by `frames` frames as Mix would, ending the clips that
+    // run out, without computing a sample.
+    void Advance(std::size_t frames);
 
     int SampleRate() const { return settings_.sampleRate; }
 

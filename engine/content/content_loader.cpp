@@ -1,4 +1,5 @@
 #include "engine/content/content_loader.h"
+#include "engine/core/hierarchy_version.h"
 
 #include <set>
 
@@ -259,6 +260,7 @@ void ContentLoader::PlaceInScene(std::vector<std::unique_ptr<GameObject>> roots,
         adopt(root.get());
         placed.push_back(root.get());
         scene.roots_.push_back(std::move(root));
+        TouchHierarchy();
     }
     // Every object exists before the first Awake, so Awake may look up any of them.
     for (GameObject* root : placed) Lifecycle::Current().RefreshActive(root);

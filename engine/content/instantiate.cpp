@@ -1,4 +1,5 @@
 #include "engine/content/instantiate.h"
+#include "engine/core/hierarchy_version.h"
 
 #include <functional>
 
@@ -95,9 +96,11 @@ GameObject* TemplateCopier::Place(std::unique_ptr<GameObject> root, Transform* p
     if (parent) {
         placed->parent_ = parent->gameObject();
         parent->gameObject()->children_.push_back(std::move(root));
+        TouchHierarchy();
     } else {
         placed->parent_ = nullptr;
         scene->roots_.push_back(std::move(root));
+        TouchHierarchy();
     }
     if (!isTemplate) runtime.RefreshActive(placed);
     return placed;

@@ -1,4 +1,5 @@
 #include "engine/core/game_object.h"
+#include "engine/core/hierarchy_version.h"
 
 #include <algorithm>
 #include <functional>
@@ -66,6 +67,7 @@ GameObject* GameObject::Create(std::string objectName, Transform* parent) {
         object->scene_ = scene;
         scene->roots_.push_back(std::move(owned));
     }
+    TouchHierarchy();
     Lifecycle::Current().RefreshActive(object);
     return object;
 }
@@ -73,6 +75,7 @@ GameObject* GameObject::Create(std::string objectName, Transform* parent) {
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value || destroyed_) return;
     activeSelf_ = value;
+    TouchHierarchy();
     if (!template_ && scene_) Lifecycle::Current().RefreshActive(this);
 }
 
@@ -81,6 +84,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
     ++componentsVersion_;
+    TouchHierarchy();
     if (!template_ && scene_) Lifecycle::Current().ComponentAttached(raw);
 }
 
@@ -291,6 +295,7 @@ void Transform::SetSiblingIndex(int index) {
         self->parent_ ? &self->parent_->children_ : (self->scene_ ? &self->scene_->roots_ : nullptr);
     if (!siblings) return;
     const int from = GetSiblingIndex();
+    TouchHierarchy();
     auto owned = std::move((*siblings)[static_cast<std::size_t>(from)]);
     siblings->erase(siblings->begin() + from);
     index = std::clamp(index, 0, static_cast<int>(siblings->size()));
@@ -315,6 +320,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (it == from->end()) return;
     std::unique_ptr<GameObject> owned = std::move(*it);
     from->erase(it);
+    TouchHierarchy();
 
     Scene* scene = target ? target->scene_ : self->scene_;
     const bool isTemplate = target ? target->template_ : self->template_;

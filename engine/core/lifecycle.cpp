@@ -1,4 +1,5 @@
 #include "engine/core/lifecycle.h"
+#include "engine/core/hierarchy_version.h"
 
 #include <algorithm>
 #include <cassert>
@@ -74,6 +75,7 @@ Lifecycle::Lifecycle() : previous_(current) {
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", "", -1);
     activeOwned_ = std::make_unique<Scene>("Untitled", "", -1);
     active_ = activeOwned_.get();
+    TouchHierarchy();  // new scenes may sit where freed ones were
     scheduler_ = std::make_unique<Scheduler>();
 }
 
@@ -105,6 +107,7 @@ Scene* Lifecycle::ReplaceActiveScene(std::string name, std::string path, int bui
         while (!active_->roots_.empty()) DestroyNow(active_->roots_.back().get());
     }
     activeOwned_ = std::make_unique<Scene>(std::move(name), std::move(path), buildIndex);
+    TouchHierarchy();
     active_ = activeOwned_.get();
     return active_;
 }
@@ -224,6 +227,7 @@ void Lifecycle::OnComponentEnabledChanged(Component* component) {
 
 void Lifecycle::Activate(GameObject* object) {
     object->activeInHierarchy_ = true;
+    TouchHierarchy();
     // Each callback may deactivate the object, or add, remove and destroy its components and
     // children. Components added meanwhile run their own Awake in AddComponent.
     for (Component* component : Snapshot(object->components_)) {
@@ -244,6 +248,7 @@ void Lifecycle::Activate(GameObject* object) {
 
 void Lifecycle::Deactivate(GameObject* object) {
     object->activeInHierarchy_ = false;
+    TouchHierarchy();
     for (Component* component : Snapshot(object->components_))
         if (component->gameObject_ == object) DisableComponent(component);
     scheduler_->StopAllOnObject(object);
@@ -304,6 +309,7 @@ std::unique_ptr<GameObject> Lifecycle::Unlink(GameObject* object) {
     if (it == siblings.rend()) return nullptr;
     std::unique_ptr<GameObject> owned = std::move(*it);
     siblings.erase(std::next(it).base());
+    TouchHierarchy();
     object->parent_ = nullptr;
     return owned;
 }
@@ -335,6 +341,7 @@ void Lifecycle::DestroyNow(Component* component) {
         componentGraveyard_.push_back(std::move(*it));
         list.erase(it);
         ++component->gameObject_->componentsVersion_;
+        TouchHierarchy();
     }
 }
 
@@ -370,6 +377,7 @@ void Lifecycle::DontDestroyOnLoad(GameObject* object) {
     };
     move(root);
     persistent_->roots_.push_back(std::move(owned));
+    TouchHierarchy();
 }
 
 // --- Free functions --------------------------------------------------------------------------

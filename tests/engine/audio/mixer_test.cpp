@@ -174,6 +174,52 @@ TEST(Mixer, NonLoopingVoiceEndsAtTheClipEndAndIsReportedOnce) {
     }
 }
 
+// Without a device the voices are moved on, not mixed: a clip must end in the same piece of time
+// as it would when mixed, at any pitch, with a looping voice beside it and a pause in between.
+TEST(Mixer, AdvancingWithoutMixingEndsClipsWhenMixingWould) {
+    struct Case {
+        float pitch;
+        int declickFrames;
+    };
+    const Case cases[] = {{1.0f, 0}, {2.0f, 0}, {0.5f, 64}, {0.73f, 64}, {3.3f, 0}};
+    Clip clip;
+    clip.samples.assign(1000, 0.25f);
+    const Clip hum = Tone(100.0, 300, 0.1f);
+    constexpr std::size_t kPiece = 37;
+    for (const Case& c : cases) {
+        const MixerSettings settings{.sampleRate = kSampleRate, .declickFrames = c.declickFrames};
+        Mixer mixed(settings);
+        Mixer advanced(settings);
+        auto endsAfter = [&](Mixer& mixer, bool mix) {
+            const std::vector<VoiceState> voices = {Playing(7, &clip, c.pitch, false, 3), Playing(8, &hum, 1.3f)};
+            std::vector<float> scratch(kPiece * 2);
+            // A pause first: once faded out, time stands still and nothing ends however long it lasts.
+            mixer.Publish(voices, true);
+            for (int n = 0; n < 200; ++n) mix ? mixer.Mix(scratch.data(), kPiece) : mixer.Advance(kPiece);
+            EXPECT_TRUE(mixer.TakeEnded().empty()) << "pitch " << c.pitch;
+            mixer.Publish(voices, false);
+            for (int n = 1; n <= 1000; ++n) {
+                mix ? mixer.Mix(scratch.data(), kPiece) : mixer.Advance(kPiece);
+                const std::vector<EndedVoice> ended = mixer.TakeEnded();
+                if (ended.empty()) continue;
+                EXPECT_EQ(ended, (std::vector<EndedVoice>{{7, 3}})) << "pitch " << c.pitch;
+                return n;
+            }
+            return -1;
+        };
+        const int whenMixed = endsAfter(mixed, true);
+        const int whenAdvanced = endsAfter(advanced, false);
+        EXPECT_GT(whenMixed, 0) << "pitch " << c.pitch;
+        EXPECT_EQ(whenAdvanced, whenMixed) << "pitch " << c.pitch;
+        // The pause's fade-out and fade-in take a few frames of playing time at most.
+        const double framesToEnd = 1000.0 / c.pitch;
+        EXPECT_NEAR(whenAdvanced * static_cast<double>(kPiece), framesToEnd, kPiece + 2.0 * c.declickFrames)
+            << "pitch " << c.pitch;
+        for (int n = 0; n < 100; ++n) advanced.Advance(kPiece);
+        EXPECT_TRUE(advanced.TakeEnded().empty()) << "the loop never ends";
+    }
+}
+
 TEST(Mixer, OnlyANewPlaySerialRestartsAPlayingVoice) {
     const Clip ramp = Ramp(10000);
     Mixer mixer(kInstant);
