@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 
 namespace levelgen {
@@ -26,16 +25,6 @@ static_assert(kStationPiece * kStartShare > kStationApproach &&
               "a journey starts at the platform");
 constexpr double kLineSpacing = 3000;  // clear ground between two lines
 
-nlohmann::json ReadJson(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) throw SourceError(file.string() + ": cannot be read");
-    try {
-        return nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        throw SourceError(file.string() + ": " + e.what());
-    }
-}
-
 std::string TripId(int trip) {
     char id[24];
     std::snprintf(id, sizeof id, "custom_%02d", trip);
@@ -53,7 +42,7 @@ void CheckCatalogue(const fs::path& contentDir, const std::string& zone, const C
     std::map<int, std::pair<size_t, size_t>> place;  // trip -> line, position
     for (size_t l = 0; l < custom.lines.size(); ++l)
         for (size_t i = 0; i < custom.lines[l].trips.size(); ++i) place[custom.lines[l].trips[i].trip] = {l, i};
-    const nlohmann::json catalogue = ReadJson(file);
+    const nlohmann::json catalogue = ReadSourceJson(file);
     for (const auto& route : catalogue.at("C_Routes")) {
         const std::vector<int> sequence = route.at("RoundSequence").get<std::vector<int>>();
         const std::string where = file.string() + ": journey " + std::to_string(route.at("FromStation").get<int>()) +
@@ -152,7 +141,7 @@ CustomZone ReadCustomZone(const fs::path& contentDir, const std::string& zone) {
     CustomZone custom;
     const fs::path file = contentDir / "levels/custom" / (zone + ".json");
     if (!fs::exists(file)) return custom;
-    const nlohmann::json source = ReadJson(file);
+    const nlohmann::json source = ReadSourceJson(file);
     std::vector<bool> seen;
     try {
         for (const auto& line : source.at("lines")) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "tools/levelgen/custom_trips.h"
 #include "tools/levelgen/level_scene.h"
@@ -16,16 +15,6 @@ namespace levelgen {
 namespace {
 
 namespace fs = std::filesystem;
-
-nlohmann::json ReadJson(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) throw SourceError(file.string() + ": cannot be read");
-    try {
-        return nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        throw SourceError(file.string() + ": " + e.what());
-    }
-}
 
 // Nested objects on their own lines, anything short on one line: small files, readable diffs.
 void Print(const Json& json, int depth, std::string& out) {
@@ -79,14 +68,6 @@ Json TrainProfileAsset(const Profile& p, const std::string& locomotive) {
                 {"wagonsTemplates", wagons}};
 }
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SourceError(file.string() + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -98,7 +79,7 @@ const char* kDisplay = "templates/cab/driving_display.json";
 const char* kDisplayTables = "data/results/southern_";
 
 std::string ZoneDisplay(const fs::path& contentDir, const Zone& zone) {
-    std::string text = ReadText(contentDir / kDisplay);
+    std::string text = ReadSourceText(contentDir / kDisplay);
     if (text.find(std::string(kDisplayTables) + "level_results.json") == std::string::npos)
         throw SourceError(std::string(kDisplay) + " no longer names " + kDisplayTables +
                           "level_results.json: teach the level generator where the result tables are");
@@ -107,13 +88,13 @@ std::string ZoneDisplay(const fs::path& contentDir, const Zone& zone) {
 }
 
 std::vector<Zone> ReadZones(const fs::path& contentDir, Json& otherScenes) {
-    const nlohmann::json zones = ReadJson(contentDir / "levels/zones.json");
+    const nlohmann::json zones = ReadSourceJson(contentDir / "levels/zones.json");
     otherScenes = zones.value("otherScenes", nlohmann::json::object());
     std::vector<Zone> out;
     for (const auto& file : zones.at("zones")) {
         const fs::path path = contentDir / "levels" / file.get<std::string>();
         try {
-            out.push_back(ReadZone(ReadJson(path)));
+            out.push_back(ReadZone(ReadSourceJson(path)));
         } catch (const nlohmann::json::exception& e) {
             throw SourceError(path.string() + ": " + e.what());
         }

@@ -1,11 +1,21 @@
 #include "tools/levelgen/level_source.h"
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 
 namespace levelgen {
+
+std::string ReadSourceText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SourceError(file.string() + ": cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 namespace {
 
 using nlohmann::json;

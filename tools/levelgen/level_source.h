@@ -1,6 +1,7 @@
 #pragma once
 // The compact description of a zone's career levels, as written in content/levels/<zone>.json, and
 // its reader. Distances along a level are metres from the train's start position.
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,21 @@ class SourceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A source or template file read whole; one that cannot be read is a SourceError naming it.
+std::string ReadSourceText(const std::filesystem::path& file);
+
+// The same, parsed as JSON (`nlohmann::ordered_json` where the order of keys matters); a parse
+// error is a SourceError naming the file.
+template <class JsonType = nlohmann::json>
+JsonType ReadSourceJson(const std::filesystem::path& file) {
+    const std::string text = ReadSourceText(file);
+    try {
+        return JsonType::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw SourceError(file.string() + ": " + e.what());
+    }
+}
 
 struct Leg {
     enum class Kind { Straight, Curve };

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <numbers>
-#include <sstream>
 
 #include "tools/levelgen/level_scene.h"
 #include "tools/levelgen/scenery.h"
@@ -23,24 +21,6 @@ constexpr double kVolumeWidth = 4;    // narrow: a coach on the next track must 
 constexpr double kSceneryClearance = 14;
 const char* kExtraLocomotive = "templates/vehicles/missions/extra_locomotive.json";
 const char* kExtraCabRig = "templates/cab/missions/extra_cab_rig.json";
-
-json ReadJson(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) throw SourceError(file.string() + ": cannot be read");
-    try {
-        return json::parse(in);
-    } catch (const json::exception& e) {
-        throw SourceError(file.string() + ": " + e.what());
-    }
-}
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SourceError(file.string() + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to, const std::string& file) {
     const size_t at = text.find(from);
@@ -522,7 +502,7 @@ Json MissionWagon(const fs::path& contentDir, const std::string& kind) {
     const std::string file = "templates/vehicles/freight_wagon.json";
     Json wagon;
     try {
-        wagon = Json::parse(ReadText(contentDir / file));
+        wagon = Json::parse(ReadSourceText(contentDir / file));
     } catch (const Json::exception& e) {
         throw SourceError(file + ": " + e.what());
     }
@@ -575,15 +555,15 @@ std::vector<std::string> MissionFolders(const fs::path& contentDir, const std::s
 void AddMissions(const fs::path& contentDir, const Zone& zone, Json& scene, GeneratedFiles& files) {
     const fs::path file = contentDir / "levels/missions" / (zone.name + ".json");
     if (!fs::exists(file)) return;
-    const json source = ReadJson(file);
+    const json source = ReadSourceJson<json>(file);
 
     // The extra vehicles start with their cameras off: a placed copy with a live camera would take
     // over the player's view.
     files[kExtraCabRig] = Replaced(
-        ReadText(contentDir / "templates/cab/cab_rig.json"), "\"id\": \"orbit_cam\", \"name\": \"OrbitCamera\",",
+        ReadSourceText(contentDir / "templates/cab/cab_rig.json"), "\"id\": \"orbit_cam\", \"name\": \"OrbitCamera\",",
         "\"id\": \"orbit_cam\", \"name\": \"OrbitCamera\", \"active\": false,", "templates/cab/cab_rig.json");
     files[kExtraLocomotive] = Replaced(
-        ReadText(contentDir / "templates/vehicles/locomotive.json"), "\"asset\": \"templates/cab/cab_rig.json\"",
+        ReadSourceText(contentDir / "templates/vehicles/locomotive.json"), "\"asset\": \"templates/cab/cab_rig.json\"",
         std::string("\"asset\": \"") + kExtraCabRig + "\"", "templates/vehicles/locomotive.json");
 
     for (const char* kind : {"flat", "container", "hopper", "tank"})

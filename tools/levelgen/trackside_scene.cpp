@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 
@@ -37,14 +36,6 @@ constexpr double kIslandCentre = Plan::kRoadSpacing / 2;  // left of road 1
 struct Vec2 {
     double x, z;
 };
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SourceError(file.string() + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // "Random 50" -> {"Random", 50}; a mode alone takes `fallback`.
 std::pair<std::string, int> ModeAndChance(const std::string& text, const std::vector<std::string>& modes, int fallback,
@@ -293,7 +284,7 @@ ZoneLife ReadZoneLife(const fs::path& contentDir, const std::string& zone) {
     if (!fs::exists(file)) return life;
     const std::string where = file.string();
     try {
-        const nlohmann::json source = nlohmann::json::parse(ReadText(file));
+        const nlohmann::json source = nlohmann::json::parse(ReadSourceText(file));
         life.townSpeed = source.value("townSpeed", life.townSpeed);
         life.lineSpeed = source.value("lineSpeed", life.lineSpeed);
         life.stopTimeout = source.value("stopTimeout", life.stopTimeout);
