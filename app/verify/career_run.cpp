@@ -72,10 +72,7 @@ struct Attempt {
 Attempt PlayOnce(const CareerRunSpec& spec, std::uint64_t seed) {
     Attempt attempt;
     CareerRunResult& result = attempt.result;
-    result.zone = spec.zone;
-    result.zoneName = spec.zoneName;
-    result.level = spec.level;
-    result.train = spec.train;
+    result = CareerRunResult::NotWon(spec);
     result.seed = seed;
     auto fail = [&](std::string reason) {
         result.won = false;
@@ -181,6 +178,16 @@ CareerRunResult PlayCareerLevel(const CareerRunSpec& spec) {
     result.level = spec.level;
     result.train = spec.train;
     result.reason = fmt::format("the controller never picked train {} in {} seeds", spec.train, kSeedAttempts);
+    return result;
+}
+
+CareerRunResult CareerRunResult::NotWon(const CareerRunSpec& spec, std::string reason) {
+    CareerRunResult result;
+    result.zone = spec.zone;
+    result.zoneName = spec.zoneName;
+    result.level = spec.level;
+    result.train = spec.train;
+    result.reason = std::move(reason);
     return result;
 }
 

@@ -39,6 +39,8 @@ struct CareerRunResult {
 
     nlohmann::json ToJson() const;
     static CareerRunResult FromJson(const nlohmann::json& json);
+    // The run `spec` describes, named and not won: a start to fill in, or with `reason` one never played.
+    static CareerRunResult NotWon(const CareerRunSpec& spec, std::string reason = {});
     // "southern level 4, train 1: won in 3 min 12 s, 4.8 km, stopped 6 m into the goal"
     std::string Line() const;
 };

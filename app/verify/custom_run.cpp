@@ -50,12 +50,7 @@ constexpr int kCoachSets = 12;
 }  // namespace
 
 CustomRunResult PlayCustomJourney(const CustomRunSpec& spec) {
-    CustomRunResult result;
-    result.zone = spec.zone;
-    result.zoneName = spec.zoneName;
-    result.route = spec.route;
-    result.locomotive = spec.locomotive;
-    result.coach = spec.coach;
+    CustomRunResult result = CustomRunResult::NotWon(spec);
     auto fail = [&](std::string reason) {
         result.won = false;
         result.reason = std::move(reason);
@@ -81,12 +76,7 @@ CustomRunResult PlayCustomJourney(const CustomRunSpec& spec) {
 
 CustomRunResult DriveCustomJourney(engine::Runtime& runtime, const CustomRunSpec& spec, const engine::LogRecorder& log,
                                    int cashBefore, std::size_t errorsBefore) {
-    CustomRunResult result;
-    result.zone = spec.zone;
-    result.zoneName = spec.zoneName;
-    result.route = spec.route;
-    result.locomotive = spec.locomotive;
-    result.coach = spec.coach;
+    CustomRunResult result = CustomRunResult::NotWon(spec);
     auto fail = [&](std::string reason) {
         result.won = false;
         result.reason = std::move(reason);
@@ -188,6 +178,17 @@ std::vector<CustomRunSpec> PlanCustom(const fs::path& contentDir, int onlyZone, 
         }
     }
     return runs;
+}
+
+CustomRunResult CustomRunResult::NotWon(const CustomRunSpec& spec, std::string reason) {
+    CustomRunResult result;
+    result.zone = spec.zone;
+    result.zoneName = spec.zoneName;
+    result.route = spec.route;
+    result.locomotive = spec.locomotive;
+    result.coach = spec.coach;
+    result.reason = std::move(reason);
+    return result;
 }
 
 nlohmann::json CustomRunResult::ToJson() const {

@@ -41,6 +41,8 @@ struct CustomRunResult {
 
     nlohmann::json ToJson() const;
     static CustomRunResult FromJson(const nlohmann::json& json);
+    // The run `spec` describes, named and not won: a start to fill in, or with `reason` one never played.
+    static CustomRunResult NotWon(const CustomRunSpec& spec, std::string reason = {});
     // "central route 3, locomotive 2 + coaches 5: won, 3 trips, 11.2 km, 9 min 40 s"
     std::string Line() const;
 };

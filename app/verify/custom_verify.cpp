@@ -11,22 +11,7 @@
 #include "app/verify/forked_runs.h"
 #include "app/verify/verify_command.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-CustomRunResult NotPlayed(const CustomRunSpec& spec, std::string reason) {
-    CustomRunResult result;
-    result.zone = spec.zone;
-    result.zoneName = spec.zoneName;
-    result.route = spec.route;
-    result.locomotive = spec.locomotive;
-    result.coach = spec.coach;
-    result.reason = std::move(reason);
-    return result;
-}
-
-}  // namespace
 
 int VerifyCustom(const VerifyOptions& options, std::ostream& out, std::ostream& err) {
     const fs::path contentDir = FindContentDir();
@@ -41,7 +26,8 @@ int VerifyCustom(const VerifyOptions& options, std::ostream& out, std::ostream& 
         run.frameTime = options.frameTime;
         run.timeLimit = options.timeLimit;
     }
-    const auto done = verify::PlayEachForked(runs, options.jobs, PlayCustomJourney, NotPlayed, out, error);
+    const auto done =
+        verify::PlayEachForked(runs, options.jobs, PlayCustomJourney, CustomRunResult::NotWon, out, error);
     if (!done) {
         err << "railduty verify custom: " << error << "\n";
         return 2;

@@ -118,9 +118,7 @@ std::vector<MissionRunSpec> PlanMissions(const fs::path& contentDir, const std::
 }
 
 MissionRunResult PlayMission(const MissionRunSpec& spec) {
-    MissionRunResult result;
-    result.label = spec.label;
-    result.expectLoss = spec.expectLoss;
+    MissionRunResult result = MissionRunResult::NotWon(spec);
     auto fail = [&](std::string reason) {
         result.passed = false;
         result.reason = std::move(reason);
@@ -189,6 +187,14 @@ MissionRunResult PlayMission(const MissionRunSpec& spec) {
         return fail(fmt::format("the mission win panel is not shown after {} steps", result.steps));
     if (cashGrowth != progress::kWinCash) return fail(fmt::format("the cash grew by {}, not by 1000", cashGrowth));
     result.passed = true;
+    return result;
+}
+
+MissionRunResult MissionRunResult::NotWon(const MissionRunSpec& spec, std::string reason) {
+    MissionRunResult result;
+    result.label = spec.label;
+    result.expectLoss = spec.expectLoss;
+    result.reason = std::move(reason);
     return result;
 }
 

@@ -32,6 +32,8 @@ struct MissionRunResult {
 
     nlohmann::json ToJson() const;
     static MissionRunResult FromJson(const nlohmann::json& json);
+    // The run `spec` describes, named and not won: a start to fill in, or with `reason` one never played.
+    static MissionRunResult NotWon(const MissionRunSpec& spec, std::string reason = {});
     // "CouplingTutorial (scene 4, slot 0, train 0): won, 2 steps, 1 min 12 s"
     std::string Line() const;
 };

@@ -9,18 +9,6 @@
 #include "app/verify/mission_run.h"
 #include "app/verify/verify_command.h"
 
-namespace {
-
-MissionRunResult NotPlayed(const MissionRunSpec& spec, std::string reason) {
-    MissionRunResult result;
-    result.label = spec.label;
-    result.expectLoss = spec.expectLoss;
-    result.reason = std::move(reason);
-    return result;
-}
-
-}  // namespace
-
 int VerifyMissions(const VerifyOptions& options, std::ostream& out, std::ostream& err) {
     std::string error;
     std::vector<MissionRunSpec> runs = PlanMissions(FindContentDir(), options.mission, error);
@@ -29,7 +17,7 @@ int VerifyMissions(const VerifyOptions& options, std::ostream& out, std::ostream
         return 2;
     }
     for (MissionRunSpec& run : runs) run.frameTime = options.frameTime;
-    const auto done = verify::PlayEachForked(runs, options.jobs, PlayMission, NotPlayed, out, error);
+    const auto done = verify::PlayEachForked(runs, options.jobs, PlayMission, MissionRunResult::NotWon, out, error);
     if (!done) {
         err << "railduty verify missions: " << error << "\n";
         return 2;

@@ -13,21 +13,7 @@
 #include "app/verify/career_run.h"
 #include "app/verify/forked_runs.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-CareerRunResult NotPlayed(const CareerRunSpec& spec, std::string reason) {
-    CareerRunResult result;
-    result.zone = spec.zone;
-    result.zoneName = spec.zoneName;
-    result.level = spec.level;
-    result.train = spec.train;
-    result.reason = std::move(reason);
-    return result;
-}
-
-}  // namespace
 
 CLI::App* AddVerifyCommand(CLI::App& app, VerifyOptions& options, int& exitCode, std::ostream& out, std::ostream& err) {
     CLI::App* verify = app.add_subcommand("verify", "Prove content can be played: an autopilot drives it headless");
@@ -83,7 +69,8 @@ int VerifyCareer(const VerifyOptions& options, std::ostream& out, std::ostream& 
     }
 
     std::string error;
-    const auto done = verify::PlayEachForked(plan.runs, options.jobs, PlayCareerLevel, NotPlayed, out, error);
+    const auto done =
+        verify::PlayEachForked(plan.runs, options.jobs, PlayCareerLevel, CareerRunResult::NotWon, out, error);
     if (!done) {
         err << "railduty verify career: " << error << "\n";
         return 2;
